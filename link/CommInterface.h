@@ -1,0 +1,36 @@
+#pragma once
+// The request/reply channel to one panel, made for one user operation.
+
+#include "dorrel/SerialComm.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class CCommInterface {
+public:
+    CCommInterface(std::string ipText, std::int32_t port);
+    // Uses a prepared transport (a fake link, other time-outs); mainly for tests and benchmarks.
+    CCommInterface(std::string ipText, std::int32_t port, CSerialComm transport);
+    virtual ~CCommInterface();
+    CCommInterface(const CCommInterface&) = delete;
+    CCommInterface& operator=(const CCommInterface&) = delete;
+
+    bool ProcessMsgCode(std::uint8_t code, std::span<const std::uint8_t> data, std::span<std::uint8_t> reply,
+                        std::uint32_t& replyLen);
+    bool ReadDeviceInfo();
+    bool CheckDeviceType();
+    std::string GetErrorText() const { return m_strError; }
+
+    void SetCommError(std::uint32_t error, std::uint8_t code);
+
+    // The fixed message of an error code of the table, or empty when the code has none.
+    static std::string ErrorMessage(std::uint32_t error);
+
+private:
+    std::string m_strIP;
+    std::int32_t m_nPort;
+    std::string m_strError;
+    CSerialComm m_serialComm;
+    bool m_bConfigured = false;
+};

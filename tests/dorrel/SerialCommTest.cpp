@@ -1,0 +1,303 @@
+#include "dorrel/SerialComm.h"
+#include "dorrel/TransportErrors.h"
+#include "tests/support/LoopbackPanel.h"
+#include "tests/support/ScriptedPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+
+using namespace std::chrono_literals;
+using qortest::LoopbackPanel;
+using qortest::ReplyFrame;
+using qortest::ScriptedPeer;
+
+namespace {
+
+const dorrel::TransportTimeouts kFast{1000ms, 200ms, 1};
+
+CSerialComm Open(int port, dorrel::TransportTimeouts timeouts = kFast)
+{
+    CSerialComm comm;
+    comm.SetTimeouts(timeouts);
+    comm.SetCommModeToEthernetCE();
+    comm.SetIPAndPort("127.0.0.1", port);
+    return comm;
+}
+
+struct Exchange {
+    std::uint32_t error = 0;
+    std::vector<std::uint8_t> reply;
+    std::string detail;
+};
+
+Exchange Call(CSerialComm& comm, std::uint8_t code, std::vector<std::uint8_t> data = {}, std::size_t capacity = 255)
+{
+    std::vector<std::uint8_t> reply(capacity);
+    std::uint32_t len = 0xFFFF;
+    Exchange e;
+    e.error = comm.ProccessMsgCode_NoThread(code, false, data, reply, &len);
+    if (e.error == 0) reply.resize(len);
+    else reply.clear();
+    e.reply = reply;
+    e.detail = comm.GetErrorDetail();
+    return e;
+}
+
+dorrel::PanelHandler Echo(std::atomic<int>& calls)
+{
+    return [&calls](std::uint8_t, std::span<const std::uint8_t> data) {
+        ++calls;
+        return dorrel::PanelReply{0, std::vector<std::uint8_t>(data.begin(), data.end())};
+    };
+}
+
+int UnusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+TEST(SerialComm, CarriesRequestAndReplyBytesIntact)
+{
+    LoopbackPanel panel;
+    std::atomic<int> calls{0};
+    panel.SetHandler(Echo(calls));
+    CSerialComm comm = Open(panel.Port());
+    for (std::size_t size : {0u, 1u, 255u}) {
+        std::vector<std::uint8_t> data(size);
+        for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i ^ 0x5A);
+        const Exchange e = Call(comm, 143, data);
+        EXPECT_EQ(e.error, 0u);
+        EXPECT_EQ(e.reply, data);
+    }
+    EXPECT_EQ(calls.load(), 3);
+    EXPECT_EQ(panel.Server().GetConnectionCount(), 1u);
+}
+
+TEST(SerialComm, RefusesToExchangeBeforeItHasAnAddress)
+{
+    CSerialComm comm;
+    EXPECT_EQ(Call(comm, 18).error, dorrel::kErrNotInitialized);
+    EXPECT_TRUE(comm.CloseComPort());
+    EXPECT_TRUE(comm.EthernetClose());
+}
+
+TEST(SerialComm, ReportsBadAddressesAndUnreachablePanels)
+{
+    CSerialComm badIp = Open(10001);
+    badIp.SetIPAndPort("192.168.1", 10001);
+    EXPECT_EQ(Call(badIp, 18).error, dorrel::kErrInvalidArgument);
+
+    CSerialComm badPort = Open(0);
+    EXPECT_EQ(Call(badPort, 18).error, dorrel::kErrInvalidArgument);
+
+    CSerialComm refused = Open(UnusedPort());
+    const Exchange e = Call(refused, 18);
+    EXPECT_EQ(e.error, dorrel::kErrConnect);
+    EXPECT_NE(e.detail.find("Connection refused"), std::string::npos) << e.detail;
+    EXPECT_NE(dorrel::GetLastSystemError(), 0);
+}
+
+TEST(SerialComm, SilentPanelTimesOutAfterOneResendThatIsNotExecutedTwice)
+{
+    dorrel::FaultPlan silent;
+    silent.mute = true;
+    LoopbackPanel panel(silent);
+    std::atomic<int> calls{0};
+    panel.SetHandler(Echo(calls));
+    CSerialComm comm = Open(panel.Port());
+    const auto start = std::chrono::steady_clock::now();
+    const Exchange e = Call(comm, 143, {1, 2});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(e.error, dorrel::kErrTimeOut);
+    EXPECT_NE(e.detail.find("sent 2 times"), std::string::npos) << e.detail;
+    EXPECT_GE(took, 400ms);
+    EXPECT_LT(took, 2s);
+    EXPECT_EQ(calls.load(), 1);
+}
+
+TEST(SerialComm, ADroppedReplyIsRecoveredByTheResend)
+{
+    dorrel::FaultPlan faults;
+    faults.dropEvery = 2;
+    LoopbackPanel panel(faults);
+    std::atomic<int> calls{0};
+    panel.SetHandler(Echo(calls));
+    CSerialComm comm = Open(panel.Port());
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        const Exchange e = Call(comm, 143, {i});
+        EXPECT_EQ(e.error, 0u) << e.detail;
+        EXPECT_EQ(e.reply, std::vector<std::uint8_t>{i});
+    }
+    EXPECT_EQ(calls.load(), 3);
+}
+
+TEST(SerialComm, ALateReplyAndItsDuplicateDoNotConfuseTheNextExchange)
+{
+    dorrel::FaultPlan slow;
+    slow.replyDelay = 300ms;  // beyond one reply wait, within two
+    LoopbackPanel panel(slow);
+    std::atomic<int> calls{0};
+    panel.SetHandler(Echo(calls));
+    CSerialComm comm = Open(panel.Port());
+    EXPECT_EQ(Call(comm, 143, {7}).reply, std::vector<std::uint8_t>{7});
+    const Exchange second = Call(comm, 143, {8});
+    EXPECT_EQ(second.error, 0u) << second.detail;
+    EXPECT_EQ(second.reply, std::vector<std::uint8_t>{8});
+    EXPECT_EQ(calls.load(), 2);
+}
+
+TEST(SerialComm, APanelThatClosedTheConnectionIsReconnectedBeforeTheNextRequest)
+{
+    dorrel::FaultPlan faults;
+    faults.closeAfter = 1;
+    LoopbackPanel panel(faults);
+    std::atomic<int> calls{0};
+    panel.SetHandler(Echo(calls));
+    CSerialComm comm = Open(panel.Port());
+    EXPECT_EQ(Call(comm, 143, {1}).error, 0u);
+    std::this_thread::sleep_for(50ms);
+    const Exchange e = Call(comm, 143, {2});
+    EXPECT_EQ(e.error, 0u) << e.detail;
+    EXPECT_EQ(panel.Server().GetConnectionCount(), 2u);
+}
+
+TEST(SerialComm, GarbageAndTornRepliesFail)
+{
+    dorrel::FaultPlan garbage;
+    garbage.garbageEvery = 1;
+    LoopbackPanel junk(garbage);
+    CSerialComm a = Open(junk.Port());
+    EXPECT_EQ(Call(a, 143, {1}).error, dorrel::kErrFormat);
+
+    dorrel::FaultPlan torn;
+    torn.tornEvery = 1;
+    LoopbackPanel half(torn);
+    half.SetIdentity(qortest::IdentityBlock(186, 'k', 20, 200));
+    CSerialComm b = Open(half.Port());
+    const Exchange e = Call(b, 18);
+    EXPECT_EQ(e.error, dorrel::kErrTransmit);
+    EXPECT_NE(e.detail.find("closed the connection after"), std::string::npos) << e.detail;
+}
+
+TEST(SerialComm, MapsEachMalformedReplyToItsErrorCode)
+{
+    using Make = std::function<std::vector<std::uint8_t>(const dorrel::FrameHeader&, bool&)>;
+    struct Case {
+        const char* name;
+        Make reply;
+        std::uint32_t error;
+        std::size_t capacity = 255;
+    };
+    const Case cases[] = {
+        {"wrong message number",
+         [](const dorrel::FrameHeader& r, bool&) { return ReplyFrame({static_cast<std::uint8_t>(r.number + 5), r.code, 0}, {1}); },
+         dorrel::kErrMessageNumber},
+        {"wrong message code",
+         [](const dorrel::FrameHeader& r, bool&) { return ReplyFrame({r.number, 17, 0}, {1}); }, dorrel::kErrMessageCode},
+        {"bad checksum",
+         [](const dorrel::FrameHeader& r, bool&) {
+             auto f = ReplyFrame(r, {1, 2, 3});
+             f[8] ^= 0xFF;
+             return f;
+         },
+         dorrel::kErrChecksum},
+        {"longer than the caller's buffer",
+         [](const dorrel::FrameHeader& r, bool&) { return ReplyFrame(r, std::vector<std::uint8_t>(101, 9)); },
+         dorrel::kErrMessageLength, 100},
+        {"panel reports out of memory", [](const dorrel::FrameHeader& r, bool&) { return ReplyFrame(r, {}, 6); }, 6},
+        {"half a frame, then silence",
+         [](const dorrel::FrameHeader& r, bool&) {
+             auto f = ReplyFrame(r, std::vector<std::uint8_t>(50, 1));
+             f.resize(20);
+             return f;
+         },
+         dorrel::kErrTimeOut},
+        {"closed without answering",
+         [](const dorrel::FrameHeader&, bool& close) {
+             close = true;
+             return std::vector<std::uint8_t>{};
+         },
+         dorrel::kErrTransmit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer([&c](const dorrel::FrameHeader& r, std::span<const std::uint8_t>, bool& close) {
+            return c.reply(r, close);
+        });
+        CSerialComm comm = Open(peer.Port());
+        const auto start = std::chrono::steady_clock::now();
+        const Exchange e = Call(comm, 143, {0}, c.capacity);
+        EXPECT_EQ(e.error, c.error) << e.detail;
+        EXPECT_FALSE(e.detail.empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    }
+}
+
+namespace {
+
+class FakeClock final : public dorrel::IClock {
+public:
+    Millis Now() override { return now; }
+    Millis now{0};
+};
+
+// A link whose peer accepts the connection and never answers; each wait advances the fake clock.
+class SilentLink final : public dorrel::IByteLink {
+public:
+    explicit SilentLink(FakeClock& clock, int& sends) : m_clock(clock), m_sends(sends) {}
+    dorrel::LinkResult Connect(std::string_view, std::uint16_t, std::chrono::milliseconds) override
+    {
+        m_connected = true;
+        return {};
+    }
+    dorrel::LinkResult Send(std::span<const std::uint8_t> b, std::chrono::milliseconds) override
+    {
+        ++m_sends;
+        return {dorrel::LinkStatus::Ok, b.size(), 0, {}};
+    }
+    dorrel::LinkResult Receive(std::span<std::uint8_t>, std::chrono::milliseconds timeout) override
+    {
+        m_clock.now += timeout;
+        return {dorrel::LinkStatus::TimedOut, 0, 0, {}};
+    }
+    void Disconnect() override { m_connected = false; }
+    bool IsConnected() const override { return m_connected; }
+    bool ProbeAlive() override { return m_connected; }
+
+private:
+    FakeClock& m_clock;
+    int& m_sends;
+    bool m_connected = false;
+};
+
+}  // namespace
+
+TEST(SerialComm, DefaultTimeoutsGiveUpAfterTwoReplyWaits)
+{
+    FakeClock clock;
+    int sends = 0;
+    CSerialComm comm(std::make_unique<SilentLink>(clock, sends), clock);
+    comm.SetCommModeToEthernetCE();
+    comm.SetIPAndPort("10.0.0.5", 10001);
+    EXPECT_EQ(Call(comm, 143, {0}).error, dorrel::kErrTimeOut);
+    EXPECT_EQ(sends, 2);
+    EXPECT_EQ(clock.now, dorrel::TransportTimeouts{}.reply * 2);
+}
