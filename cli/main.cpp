@@ -1,61 +1,48 @@
-// qorfm: the command-line tool over the program's panel link.
+// qorfm: the command-line tool over the program's panel link and card service.
 
-#include "link/CommInterface.h"
-#include "link/DeviceInfo.h"
+#include "cli/Command.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace {
 
+constexpr qorfm::Command kCommands[] = {
+    {"identify", "", qorfm::RunIdentify},
+};
+
 int Usage()
 {
-    std::fputs("usage: qorfm [--port N] IP identify\n", stderr);
-    return 2;
-}
-
-const char* YesNo(bool b)
-{
-    return b ? "yes" : "no";
-}
-
-int Identify(const std::string& ip, int port)
-{
-    CCommInterface comm(ip, port);
-    const bool supported = comm.CheckDeviceType();
-    const DEVICE_INFO& info = GetDeviceInfo();
-    if (!supported && info.Type() == 0) {
-        const std::string text = comm.GetErrorText();
-        std::fprintf(stderr, "%s\n", text.empty() ? "The panel did not identify itself." : text.c_str());
-        return 1;
-    }
-    std::printf("type=%u firmware=%c%u build=%u supported=%s file-commands=%s file-access=%s datalog-view=%s\n",
-                info.Type(), info.FirmwareLetter(), info.FirmwareNumber(), info.Build(), YesNo(supported),
-                YesNo(UsesFileCommands()), YesNo(HasFileAccessCommands()), YesNo(SupportsDataLogView()));
-    return 0;
+    std::fputs("usage:\n", stderr);
+    for (const qorfm::Command& c : kCommands)
+        std::fprintf(stderr, "  qorfm [--port N] IP %.*s%s%.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                     c.usage.empty() ? "" : " ", static_cast<int>(c.usage.size()), c.usage.data());
+    return qorfm::kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    int port = 10001;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    qorfm::Target target;
     std::size_t i = 0;
     if (i + 1 < args.size() && args[i] == "--port") {
         char* end = nullptr;
         errno = 0;
         const long p = std::strtol(args[i + 1].c_str(), &end, 10);
         if (errno != 0 || *end != '\0' || p < 1 || p > 65535) return Usage();
-        port = static_cast<int>(p);
+        target.port = static_cast<int>(p);
         i += 2;
     }
     if (i + 2 > args.size()) return Usage();
-    const std::string ip = args[i];
-    const std::string command = args[i + 1];
-    if (command == "identify" && i + 2 == args.size()) return Identify(ip, port);
+    target.ip = args[i];
+    for (const qorfm::Command& c : kCommands) {
+        if (c.name != args[i + 1]) continue;
+        const int rc = c.run(target, std::span(args).subspan(i + 2));
+        return rc == qorfm::kExitUsage ? Usage() : rc;
+    }
     return Usage();
 }

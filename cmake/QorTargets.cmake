@@ -7,10 +7,12 @@
 set(QOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
                  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
 
+# Every library is recorded so that the test programs can link them all.
 function(qor_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QOR_WARNINGS})
+  set_property(GLOBAL APPEND PROPERTY QOR_LIBRARIES ${name})
 endfunction()
 
 function(qor_ui_library name)
@@ -21,6 +23,7 @@ function(qor_ui_library name)
   target_compile_options(${name} PUBLIC ${wxWidgets_CXX_FLAGS})
   target_compile_options(${name} PRIVATE ${QOR_WARNINGS} -Wno-old-style-cast)
   target_link_libraries(${name} PUBLIC ${wxWidgets_LIBRARIES})
+  set_property(GLOBAL APPEND PROPERTY QOR_UI_LIBRARIES ${name})
 endfunction()
 
 function(qor_program name)

@@ -1,0 +1,27 @@
+#pragma once
+// One sub-command of qorfm: `qorfm [--port N] IP NAME ARGS...`.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qorfm {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct Target {
+    std::string ip;
+    int port = 10001;
+};
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;  // the arguments after the name, for the usage text
+    int (*run)(const Target& target, std::span<const std::string> args);
+};
+
+int RunIdentify(const Target& target, std::span<const std::string> args);
+
+}  // namespace qorfm
