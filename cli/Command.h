@@ -23,5 +23,9 @@ struct Command {
 };
 
 int RunIdentify(const Target& target, std::span<const std::string> args);
+int RunList(const Target& target, std::span<const std::string> args);
+int RunRemove(const Target& target, std::span<const std::string> args);
+int RunRename(const Target& target, std::span<const std::string> args);
+int RunBackup(const Target& target, std::span<const std::string> args);
 
 }  // namespace qorfm

@@ -11,6 +11,10 @@ namespace {
 
 constexpr qorfm::Command kCommands[] = {
     {"identify", "", qorfm::RunIdentify},
+    {"ls", "[PATTERN]", qorfm::RunList},
+    {"rm", "NAME...", qorfm::RunRemove},
+    {"rename", "OLD NEW", qorfm::RunRename},
+    {"backup", "NAME... | --all", qorfm::RunBackup},
 };
 
 int Usage()

@@ -1,0 +1,20 @@
+#include "card/CardFileAccess.h"
+#include "cli/Command.h"
+#include "cli/Panel.h"
+#include "link/CommInterface.h"
+#include "link/DeviceInfo.h"
+
+namespace qorfm {
+
+int RunRemove(const Target& target, std::span<const std::string> args)
+{
+    if (args.empty()) return kExitUsage;
+    CCommInterface comm(target.ip, target.port);
+    if (!IdentifyPanel(comm)) return kExitFailed;
+    CCardFileAccess card(&comm);
+    if (UsesFileCommands() ? card.DeleteFiles(args) : card.DeleteFilesByPacket(args)) return kExitOk;
+    PrintFailure(comm, card);
+    return kExitFailed;
+}
+
+}  // namespace qorfm

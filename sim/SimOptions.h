@@ -1,0 +1,28 @@
+#pragma once
+// Command-line options of qor-panel-sim.
+
+#include "dorrel/PanelServer.h"
+#include "sim/CardSession.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace qorsim {
+
+struct SimOptions {
+    std::string listen = "127.0.0.1";
+    std::uint16_t port = 10001;
+    std::filesystem::path card;
+    PanelIdentity identity;
+    dorrel::FaultPlan faults;
+    CardFaults cardFaults;
+};
+
+// False with the reason in `error` for an unknown option, a bad value or a missing --card.
+bool ParseSimOptions(std::span<const std::string> args, SimOptions& options, std::string& error);
+
+const char* SimUsage();
+
+}  // namespace qorsim
