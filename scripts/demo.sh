@@ -8,10 +8,10 @@ scripts/install-deps.sh
 scripts/build.sh
 
 demo=$PWD/build/demo
-mkdir -p "$demo/home"
+mkdir -p "$demo/home" "$demo/card"
 
 sim_log=$demo/panel-sim.log
-build/sim/qor-panel-sim --port 0 >"$sim_log" 2>&1 &
+build/sim/qor-panel-sim --card "$demo/card" --port 0 >"$sim_log" 2>&1 &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 50); do

@@ -228,7 +228,9 @@ dorrel::PanelReply CardSession::FileCommand(std::span<const std::uint8_t> data)
         return Ok();
     }
     case kListNext: {
-        if (!m_listActive || m_nextEntry >= m_listing.size()) return Ok();
+        // Without a listing in progress (say on a new connection) an error, not a silent end.
+        if (!m_listActive) return Refused(kStatusFileSystem);
+        if (m_nextEntry >= m_listing.size()) return Ok();
         const CardEntry& e = m_listing[m_nextEntry++];
         std::vector<std::uint8_t> entry(e.name.begin(), e.name.end());
         entry.push_back(0);
