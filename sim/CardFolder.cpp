@@ -63,13 +63,23 @@ OpenCardFile::~OpenCardFile()
 
 std::optional<std::size_t> OpenCardFile::Read(std::span<std::uint8_t> out)
 {
-    for (;;) {
-        const ssize_t n = ::pread(m_fd, out.data(), out.size(), m_position);
-        if (n < 0 && errno == EINTR) continue;
+    const auto bufferEnd = m_bufferStart + static_cast<std::int64_t>(m_buffer.size());
+    if (m_position < m_bufferStart || m_position >= bufferEnd) {
+        // Refilled at every miss, so bytes a panel appends after the end show up on the next read.
+        m_buffer.resize(kBufferSize);
+        ssize_t n = 0;
+        do {
+            n = ::pread(m_fd, m_buffer.data(), m_buffer.size(), m_position);
+        } while (n < 0 && errno == EINTR);
+        m_buffer.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        m_bufferStart = m_position;
         if (n < 0) return std::nullopt;
-        m_position += n;
-        return static_cast<std::size_t>(n);
     }
+    const auto offset = static_cast<std::size_t>(m_position - m_bufferStart);
+    const std::size_t n = std::min(out.size(), m_buffer.size() - offset);
+    std::copy_n(m_buffer.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
+    m_position += static_cast<std::int64_t>(n);
+    return n;
 }
 
 std::optional<std::int64_t> OpenCardFile::Seek(std::int32_t offset, std::uint8_t origin)

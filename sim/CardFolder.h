@@ -42,10 +42,15 @@ public:
     std::optional<std::int64_t> Seek(std::int32_t offset, std::uint8_t origin);
 
 private:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
     CardFolder& m_card;
     std::string m_name;
     int m_fd;
     std::int64_t m_position = 0;
+    // Bytes read ahead from m_bufferStart: reads of a few hundred bytes then cost no system call.
+    std::vector<std::uint8_t> m_buffer;
+    std::int64_t m_bufferStart = 0;
 };
 
 class CardFolder {

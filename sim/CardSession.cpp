@@ -190,12 +190,12 @@ dorrel::PanelReply CardSession::FileCommand(std::span<const std::uint8_t> data)
         return Ok();
     case kRead: {
         if (!m_file || !payload.empty()) return Refused(!m_file ? kStatusFileSystem : kStatusBadLoad);
-        std::vector<std::uint8_t> piece(m_faults.readSize);
-        const auto n = m_file->Read(piece);
+        dorrel::PanelReply reply{0, std::vector<std::uint8_t>(1 + m_faults.readSize, 0)};
+        const auto n = m_file->Read(std::span(reply.payload).subspan(1));
         if (!n) return Refused(kStatusFileSystem);
         if (*n == 0) return {0, {1}};  // end of file: status 1, no data
-        piece.resize(*n);
-        return Ok(std::move(piece));
+        reply.payload.resize(1 + *n);
+        return reply;
     }
     case kSeek: {
         if (payload.size() != 5) return Refused(kStatusBadLoad);

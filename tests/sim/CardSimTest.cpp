@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -256,8 +257,16 @@ TEST(CardSim, ReadsFilesByCardReadsInWholeAndShortPiecesAndSeeks)
         ASSERT_TRUE(c.card.SeekFile(CCardFileAccess::kSeekFromStart, 20000, position));
         ASSERT_TRUE(c.card.SendFileCommand(CCardFileAccess::kFileRead, {}, piece, n));
         EXPECT_EQ(n, 0u);
+
+        // Bytes the panel appends to an open file come through on the next read.
+        ASSERT_TRUE(c.card.SeekFile(CCardFileAccess::kSeekFromEnd, 0, position));
+        ASSERT_TRUE(c.card.SendFileCommand(CCardFileAccess::kFileRead, {}, piece, n));
+        EXPECT_EQ(n, 0u);
+        std::ofstream(sim.Path("DATA.CSV"), std::ios::app | std::ios::binary) << "MORE";
+        ASSERT_TRUE(c.card.SendFileCommand(CCardFileAccess::kFileRead, {}, piece, n));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(piece), n), std::string("MORE").substr(0, readSize));
+        // A refused seek fails the exchange, after which the channel connects afresh.
         EXPECT_FALSE(c.card.SeekFile(CCardFileAccess::kSeekFromEnd, -20000, position));
-        EXPECT_TRUE(c.card.SendFileCommand(CCardFileAccess::kFileClose));
 
         EXPECT_FALSE(c.card.OpenFile("MISSING.CSV", true, size));
         // An empty file is closed again by OpenFile, so it is not left in use.
@@ -388,15 +397,19 @@ TEST(CardSim, TransportFaultsShowTheChannelsTextAndNothingRunsTwice)
     EXPECT_EQ(sim.Server().GetRequestCount(), 1u);
     EXPECT_FALSE(sim.Exists("A.CSV"));
 
-    // A connection closed while a file is open: the read on the new connection fails, it does not end silently.
+    // A connection closed while a file is open: the next read fails, it does not end the file silently.
+    // Whether the close is seen before the read goes out (a new connection without the open file)
+    // or after (the reply never comes) depends on timing.
     dorrel::FaultPlan close;
     close.closeAfter = 5;
     CardSim closing({}, close);
     closing.Write("A.CSV", std::string(1000, 'a'));
     Client reader(closing.Port(), Family::Commands);
     EXPECT_FALSE(reader.ReadFile("A.CSV"));
-    EXPECT_EQ(reader.comm.GetErrorText().rfind("File System Error.\nCommand: 143\nError Code: 24", 0), 0u)
-        << reader.comm.GetErrorText();
+    const std::string text = reader.comm.GetErrorText();
+    EXPECT_TRUE(text.rfind("File System Error.\nCommand: 143\nError Code: 24", 0) == 0 ||
+                text.rfind("Error in transmitting data.\nCommand: 143\nError Code: 35", 0) == 0)
+        << text;
 }
 
 TEST(CardSim, MalformedRequestsAreRefusedAndTheSessionGoesOn)
