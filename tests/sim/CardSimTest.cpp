@@ -24,6 +24,11 @@ namespace fs = std::filesystem;
 
 enum class Family { Commands, Packets };
 
+void PrintTo(Family f, std::ostream* os)
+{
+    *os << (f == Family::Commands ? "file commands" : "file packets");
+}
+
 std::string FamilyName(const ::testing::TestParamInfo<Family>& info)
 {
     return info.param == Family::Commands ? "FileCommands" : "FilePackets";
