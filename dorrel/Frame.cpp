@@ -1,6 +1,7 @@
 #include "dorrel/Frame.h"
 
 #include <algorithm>
+#include <array>
 
 namespace dorrel {
 
@@ -15,15 +16,21 @@ std::uint8_t HeaderCheck(std::span<const std::uint8_t> firstSix)
 
 }  // namespace
 
+// One table lookup per byte; the bitwise form cost a tenth of a loopback round trip.
+constexpr std::array<std::uint16_t, 256> kCrcTable = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned crc = i << 8;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000u) ? (crc << 1) ^ 0x1021u : crc << 1;
+        table[i] = static_cast<std::uint16_t>(crc);
+    }
+    return table;
+}();
+
 std::uint16_t Crc16(std::span<const std::uint8_t> bytes, std::uint16_t crc)
 {
-    for (std::uint8_t b : bytes) {
-        crc = static_cast<std::uint16_t>(crc ^ (b << 8));
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x8000u) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021u)
-                                  : static_cast<std::uint16_t>(crc << 1);
-        }
-    }
+    for (std::uint8_t b : bytes)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ b) & 0xFFu]);
     return crc;
 }
 

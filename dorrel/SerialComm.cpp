@@ -14,6 +14,7 @@ COM_APP_TYPE CSerialComm::m_enumAppType = COM_APP_DEFAULT;
 namespace {
 
 thread_local int t_lastSystemError = 0;
+constexpr std::chrono::milliseconds kProbeAfterIdle{20};
 
 std::string Ms(std::chrono::milliseconds ms)
 {
@@ -79,7 +80,9 @@ std::uint32_t CSerialComm::Fail(std::uint32_t error, std::string detail, int sys
 
 std::uint32_t CSerialComm::EnsureConnected()
 {
-    if (m_link->IsConnected() && m_link->ProbeAlive()) return kErrNone;
+    // A panel may drop a connection that sat idle; back-to-back exchanges skip the check.
+    if (m_link->IsConnected() && (m_clock->Now() - m_lastExchangeEnd < kProbeAfterIdle || m_link->ProbeAlive()))
+        return kErrNone;
     in_addr probe{};
     if (inet_pton(AF_INET, m_strIP.c_str(), &probe) != 1)
         return Fail(kErrInvalidArgument, "Not an IPv4 address: \"" + m_strIP + "\"");
@@ -135,6 +138,7 @@ std::uint32_t CSerialComm::ProccessMsgCode_NoThread(std::uint8_t code, bool /*th
         switch (AwaitReply(number, code, reply, replyLen, error)) {
         case ReplyOutcome::Done:
             m_lastNumber = number;
+            m_lastExchangeEnd = m_clock->Now();
             return kErrNone;
         case ReplyOutcome::Failed:
             return error;

@@ -75,6 +75,7 @@ private:
     bool m_bAddressSet = false;
     std::uint8_t m_nextNumber = 1;
     std::uint8_t m_lastNumber = 0;  // number of the last completed exchange; its late duplicates are dropped
+    dorrel::IClock::Millis m_lastExchangeEnd{0};
     std::vector<std::uint8_t> m_request;
     std::vector<std::uint8_t> m_pending;  // received bytes not yet given to the decoder
     dorrel::FrameDecoder m_decoder;
