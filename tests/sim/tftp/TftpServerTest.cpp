@@ -110,6 +110,21 @@ TEST_F(SimTftpServerTest, WrittenFilesAppearOnlyWhole)
     EXPECT_EQ(Listing(root), std::vector<std::filesystem::path>{"OLD.CSV"});
 }
 
+TEST_F(SimTftpServerTest, APutEndsBeforeItsBlockNumberWouldWrap)
+{
+    StartOn("127.0.69.203");
+    qortest::WriteFile(out / "up", qortest::Pattern(65536 * 512));
+    CTFTPClient client;  // ends on its own, with no silence to wait out
+    TFTP_RESULT r = client.Start(TftpDirection::Put, "BIG.CSV", out / "up", "127.0.69.203");
+    while (r == TFTP_IN_PROGRESS) r = client.Step();
+    EXPECT_EQ(r, TFTP_FAILED);
+    EXPECT_EQ(client.GetErrorText(), "Wrong packet number.");
+    EXPECT_EQ(client.GetBytesTransferred(), 65535 * 512);
+    client.Close();
+    server.Stop();
+    EXPECT_TRUE(Listing(root).empty());
+}
+
 TEST_F(SimTftpServerTest, ServesTransfersSideBySide)
 {
     const Bytes a = qortest::Pattern(300000, 1);
