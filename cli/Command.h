@@ -1,5 +1,5 @@
 #pragma once
-// One sub-command of qorfm: `qorfm [--port N] IP NAME ARGS...`.
+// One sub-command of qorfm: `qorfm [--port N] IP NAME ARGS...` or `qorfm NAME IP ARGS...`.
 
 #include <span>
 #include <string>
@@ -27,5 +27,7 @@ int RunList(const Target& target, std::span<const std::string> args);
 int RunRemove(const Target& target, std::span<const std::string> args);
 int RunRename(const Target& target, std::span<const std::string> args);
 int RunBackup(const Target& target, std::span<const std::string> args);
+// Fetches one file by TFTP from port 69 of the target (its --port does not apply).
+int RunTftpGet(const Target& target, std::span<const std::string> args);
 
 }  // namespace qorfm

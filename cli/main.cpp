@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,6 +16,7 @@ constexpr qorfm::Command kCommands[] = {
     {"rm", "NAME...", qorfm::RunRemove},
     {"rename", "OLD NEW", qorfm::RunRename},
     {"backup", "NAME... | --all", qorfm::RunBackup},
+    {"tftp-get", "REMOTE LOCAL", qorfm::RunTftpGet},
 };
 
 int Usage()
@@ -42,9 +44,14 @@ int main(int argc, char** argv)
         i += 2;
     }
     if (i + 2 > args.size()) return Usage();
-    target.ip = args[i];
+    // The command's name may also come first: `qorfm NAME IP ARGS...`.
+    std::size_t ipAt = i;
+    std::size_t nameAt = i + 1;
+    for (const qorfm::Command& c : kCommands)
+        if (c.name == args[i]) std::swap(ipAt, nameAt);
+    target.ip = args[ipAt];
     for (const qorfm::Command& c : kCommands) {
-        if (c.name != args[i + 1]) continue;
+        if (c.name != args[nameAt]) continue;
         const int rc = c.run(target, std::span(args).subspan(i + 2));
         return rc == qorfm::kExitUsage ? Usage() : rc;
     }

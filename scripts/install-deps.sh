@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick
-  tftpd-hpa tftp-hpa curl
+  tftpd-hpa tftp-hpa curl hyperfine
   procps psmisc
 )
 

@@ -23,7 +23,8 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
 
 const char* SimUsage()
 {
-    return "usage: qor-panel-sim --card DIR [--listen ADDR] [--port N] [--type T] [--firmware LN] [--build B]\n"
+    return "usage: qor-panel-sim --card DIR [--listen ADDR] [--port N] [--tftp-port N] [--type T] [--firmware LN]\n"
+           "                     [--build B]\n"
            "                     [--delay-ms N] [--drop-every N] [--garbage-every N] [--torn-every N]\n"
            "                     [--close-after N] [--card-status CODE] [--result NAME=CODE]... [--short-reads N]\n";
 }
@@ -54,6 +55,10 @@ bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::stri
         else if (arg == "--port") {
             ok = number(0, 65535);
             o.port = static_cast<std::uint16_t>(n);
+        } else if (arg == "--tftp-port") {
+            ok = number(0, 65535);
+            o.tftpPort = static_cast<std::uint16_t>(n);
+            o.tftpPortGiven = true;
         } else if (arg == "--type") {
             ok = number(0, 255);
             o.identity.type = static_cast<std::uint8_t>(n);

@@ -14,6 +14,8 @@ namespace qorsim {
 struct SimOptions {
     std::string listen = "127.0.0.1";
     std::uint16_t port = 10001;
+    std::uint16_t tftpPort = 69;  // 0: no TFTP server
+    bool tftpPortGiven = false;
     std::filesystem::path card;
     PanelIdentity identity;
     dorrel::FaultPlan faults;

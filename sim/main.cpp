@@ -4,6 +4,7 @@
 #include "sim/CardFolder.h"
 #include "sim/CardSession.h"
 #include "sim/SimOptions.h"
+#include "sim/tftp/TftpServer.h"
 
 #include <csignal>
 #include <cstdio>
@@ -49,10 +50,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qor-panel-sim: %s\n", error.c_str());
         return 1;
     }
-    std::printf("listening on %s:%u\n", o.listen.c_str(), panel.GetPort());
+    // TFTP's port 69 needs root: without an explicit --tftp-port the panel runs without it.
+    qorsim::TftpServer tftp(o.card);
+    bool serveTftp = o.tftpPort != 0;
+    if (serveTftp && !tftp.Start(o.listen, o.tftpPort, error)) {
+        std::fprintf(stderr, "qor-panel-sim: TFTP: %s\n", error.c_str());
+        if (o.tftpPortGiven) return 1;
+        serveTftp = false;
+    }
+    if (serveTftp)
+        std::printf("listening on %s:%u, tftp on %s:%u\n", o.listen.c_str(), panel.GetPort(), o.listen.c_str(),
+                    tftp.GetPort());
+    else
+        std::printf("listening on %s:%u\n", o.listen.c_str(), panel.GetPort());
     std::fflush(stdout);
 
     while (!g_stop) sigsuspend(&previous);
+    tftp.Stop();
     panel.Stop();
     return 0;
 }

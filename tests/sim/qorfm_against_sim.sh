@@ -21,7 +21,7 @@ fail() {
 # Starts the emulated panel with the given options; sets $port and $pid.
 start_sim() {
   local log=$work/sim-${#pids[@]}.log
-  "$sim" --port 0 "$@" >"$log" 2>&1 &
+  "$sim" --port 0 --tftp-port 0 "$@" >"$log" 2>&1 &
   pid=$!
   pids+=("$pid")
   for _ in $(seq 1 100); do
@@ -58,7 +58,7 @@ head -c 256 /dev/zero >"$card/LOG1.CSV"
 touch -d '2021-02-28 13:45:09' "$card/LOG1.CSV"
 echo notes >"$card/notes.txt"
 
-run 2 "$sim" --port 0
+run 2 "$sim" --port 0 --tftp-port 0
 grep -q -- '--card DIR is required' "$work/err" || fail "no reason for a missing --card"
 
 # A panel with the default identity uses the file commands.
@@ -125,6 +125,21 @@ head -n 3 "$work/err" >"$work/err3"
 expect_file "$work/err3" "Incorrect Communication Packet  (Incorrect Format).
 Command: 18
 Error Code: 15"
+
+# With --tftp-port the panel also serves its card by TFTP, on the same address (127.0.69.201
+# belongs to this test alone; port 69 needs root, as the tests have).
+tftp_log=$work/sim-tftp.log
+head -c 70000 /dev/urandom >"$card/TFTP.BIN"
+"$sim" --card "$card" --listen 127.0.69.201 --port 0 --tftp-port 69 >"$tftp_log" 2>&1 &
+pids+=("$!")
+for _ in $(seq 1 100); do
+  grep -q '^listening on' "$tftp_log" && break
+  sleep 0.05
+done
+grep -q '^listening on 127\.0\.69\.201:[0-9]*, tftp on 127\.0\.69\.201:69$' "$tftp_log" ||
+  fail "no TFTP line at start-up: $(cat "$tftp_log")"
+run 0 "$qorfm" tftp-get 127.0.69.201 TFTP.BIN "$work/fetched.bin"
+cmp -s "$card/TFTP.BIN" "$work/fetched.bin" || fail "the file fetched by TFTP differs"
 
 # SIGTERM ends the panel cleanly; afterwards nobody answers on its port.
 kill -TERM "$main_pid"
