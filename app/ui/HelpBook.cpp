@@ -1,0 +1,45 @@
+#include "app/ui/HelpBook.h"
+
+#include "app/HelpTopics.h"
+#include "resources/PromptService.h"
+
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/html/helpctrl.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+
+#include <utility>
+
+CHelpBook::CHelpBook(wxString bookFile, qor::IPromptService& prompts)
+    : m_bookFile(std::move(bookFile)), m_prompts(prompts)
+{
+}
+
+CHelpBook::~CHelpBook() = default;
+
+void CHelpBook::ShowHelpTopic(int topicId)
+{
+    if (!m_controller) {
+        // The book is a zip archive; its pages are read through the archive file system.
+        static const bool s_archives = [] {
+            wxFileSystem::AddHandler(new wxArchiveFSHandler);
+            return true;
+        }();
+        static_cast<void>(s_archives);
+        // The windows that ask for help are modal, so the help has to be modal too to be usable.
+        m_controller = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE | wxHF_DIALOG | wxHF_MODAL);
+        wxLogNull quiet;
+        m_controller->AddBook(m_bookFile);
+    }
+    wxWindow* focus = wxWindow::FindFocus();
+    m_controller->SetParentWindow(focus != nullptr ? wxGetTopLevelParent(focus) : wxGetActiveWindow());
+    bool shown = false;
+    {
+        wxLogNull quiet;
+        shown = m_controller->Display(topicId);
+    }
+    if (shown) return;
+    m_prompts.ShowMessage(HelpNotFoundText(topicId), qor::MessageIcon::None);
+    m_controller->DisplayContents();
+}

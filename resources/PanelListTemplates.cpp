@@ -1,0 +1,73 @@
+#include "resources/PanelListTemplates.h"
+
+namespace qor {
+
+namespace {
+
+using namespace panel_ids;
+
+constexpr ControlSpec kManagerControls[] = {
+    {kIdStatic, ControlKind::GroupBox, "Quick Connect", {7, 4, 296, 80}},
+    {kIdStatic, ControlKind::Static, "Name", {15, 20, 52, 10}},
+    {kName, ControlKind::Edit, "", {70, 17, 130, 14}},
+    {kIdStatic, ControlKind::Static, "IP Address", {15, 39, 52, 10}},
+    {kAddress, ControlKind::IpField, "", {70, 36, 130, 14}},
+    {kIdStatic, ControlKind::Static, "Port Number", {15, 58, 52, 10}},
+    {kPort, ControlKind::Edit, "", {70, 55, 50, 14}, style::kNumber},
+    {kIdStatic, ControlKind::Static, "Default Port Number is 10001", {125, 58, 100, 10}},
+    {kQuickAdd, ControlKind::Button, "Quick Add", {222, 17, 74, 16}},
+    {kAddAndConnect, ControlKind::Button, "Add and Connect", {222, 37, 74, 16}},
+    {kIdStatic, ControlKind::GroupBox, "Panel Details", {7, 88, 296, 120}},
+    {kList, ControlKind::ListView, "", {15, 101, 200, 100}, style::kGridLines | style::kNoSortHeader},
+    {kAdd, ControlKind::Button, "Add", {222, 101, 74, 16}},
+    {kEdit, ControlKind::Button, "Edit", {222, 121, 74, 16}},
+    {kDelete, ControlKind::Button, "Delete", {222, 141, 74, 16}},
+    {kIdOk, ControlKind::Button, "Connect", {111, 215, 60, 16}, style::kDefault},
+    {kIdCancel, ControlKind::Button, "Close", {177, 215, 60, 16}},
+    {kIdHelp, ControlKind::Button, "Help", {243, 215, 60, 16}},
+};
+
+constexpr DialogTemplate kManager{
+    .id = 137,
+    .title = "Panel List Manager",
+    .width = 310,
+    .height = 238,
+    .style = dialog_style::kNone,
+    .controls = kManagerControls,
+};
+
+constexpr ControlSpec kEntryControls[] = {
+    {kIdStatic, ControlKind::Static, "Name", {10, 13, 52, 10}},
+    {kName, ControlKind::Edit, "", {65, 10, 150, 14}},
+    {kIdStatic, ControlKind::Static, "IP Address", {10, 32, 52, 10}},
+    {kAddress, ControlKind::IpField, "", {65, 29, 130, 14}},
+    {kIdStatic, ControlKind::Static, "Port Number", {10, 51, 52, 10}},
+    {kPort, ControlKind::Edit, "", {65, 48, 50, 14}, style::kNumber},
+    {kIdStatic, ControlKind::Static, "Default Port Number is 10001", {120, 51, 100, 10}},
+    {kApply, ControlKind::Button, "Add", {10, 74, 80, 16}, style::kDefault},
+    {kIdCancel, ControlKind::Button, "Close", {111, 74, 50, 16}},
+    {kIdHelp, ControlKind::Button, "Help", {167, 74, 50, 16}},
+};
+
+constexpr DialogTemplate kEntry{
+    .id = 138,
+    .title = "Name/IP Details Entry Dialog",
+    .width = 225,
+    .height = 97,
+    .style = dialog_style::kNone,
+    .controls = kEntryControls,
+};
+
+}  // namespace
+
+const DialogTemplate& PanelListManagerTemplate()
+{
+    return kManager;
+}
+
+const DialogTemplate& NameIpEntryTemplate()
+{
+    return kEntry;
+}
+
+}  // namespace qor
