@@ -6,10 +6,30 @@
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpdlg.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
 
 #include <utility>
+
+namespace {
+
+// The help window at a size that shows the contents beside a readable page.
+class CHelpController final : public wxHtmlHelpController {
+public:
+    using wxHtmlHelpController::wxHtmlHelpController;
+
+protected:
+    wxHtmlHelpDialog* CreateHelpDialog(wxHtmlHelpData* data) override
+    {
+        wxHtmlHelpDialog* dialog = wxHtmlHelpController::CreateHelpDialog(data);
+        dialog->SetSize(dialog->FromDIP(wxSize(860, 620)));
+        dialog->CentreOnParent();
+        return dialog;
+    }
+};
+
+}  // namespace
 
 CHelpBook::CHelpBook(wxString bookFile, qor::IPromptService& prompts)
     : m_bookFile(std::move(bookFile)), m_prompts(prompts)
@@ -28,7 +48,7 @@ void CHelpBook::ShowHelpTopic(int topicId)
         }();
         static_cast<void>(s_archives);
         // The windows that ask for help are modal, so the help has to be modal too to be usable.
-        m_controller = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE | wxHF_DIALOG | wxHF_MODAL);
+        m_controller = std::make_unique<CHelpController>(wxHF_DEFAULT_STYLE | wxHF_DIALOG | wxHF_MODAL);
         wxLogNull quiet;
         m_controller->AddBook(m_bookFile);
     }

@@ -4,6 +4,11 @@
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <limits>
 #include <system_error>
@@ -41,14 +46,30 @@ private:
     wxString m_saved;
 };
 
+// Settings files are small; anything larger is not one of ours.
+constexpr std::uintmax_t kMaxFileSize = 1024 * 1024;
+
+// The file's text when it is sound UTF-8 of a plausible size; empty otherwise.
+std::string SoundText(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxFileSize) return {};
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.find('\0') != std::string::npos || wxString::FromUTF8(bytes.data(), bytes.size()).empty()) return {};
+    return bytes;
+}
+
 }  // namespace
 
 CWxSettingsStore::CWxSettingsStore(std::filesystem::path file) : m_file(std::move(file))
 {
-    // A damaged file gives the defaults, not a stream of error boxes.
+    const std::string text = SoundText(m_file);
+    wxMemoryInputStream stream(text.data(), text.size());
+    // Lines it cannot make sense of are skipped, not reported in message boxes.
     wxLogNull quiet;
-    m_config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, ToWx(m_file.string()), wxEmptyString,
-                                              wxCONFIG_USE_LOCAL_FILE);
+    m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
     m_config->SetExpandEnvVars(false);
 }
 
@@ -108,5 +129,6 @@ void CWxSettingsStore::Flush()
     std::error_code ec;
     std::filesystem::create_directories(m_file.parent_path(), ec);
     wxLogNull quiet;
-    m_config->Flush();
+    wxTempFileOutputStream out(ToWx(m_file.string()));
+    if (out.IsOk() && m_config->Save(out, wxConvUTF8)) out.Commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The settings store on one wxFileConfig file that stands for the user's "Software" registry
-// key: every key path becomes the group of the same path.
+// key: every key path becomes the group of the same path. The file is UTF-8 text, read once
+// and replaced as a whole (through a temporary file) by Flush.
 
 #include "app/SettingsStore.h"
 
@@ -11,7 +12,7 @@ class wxFileConfig;
 
 class CWxSettingsStore final : public ISettingsStore {
 public:
-    // A missing or unreadable file starts empty; it is (re)written by Flush.
+    // A missing, unreadable or damaged file starts empty; Flush writes a sound one.
     explicit CWxSettingsStore(std::filesystem::path file);
     ~CWxSettingsStore() override;
 

@@ -6,6 +6,8 @@
 #include <wx/toplevel.h>
 #include <wx/wupdlock.h>
 
+#include <algorithm>
+
 namespace {
 
 CChildLayout::ChildKey KeyOf(const wxWindow* child)
@@ -65,7 +67,7 @@ void CWxChildLayout::Resize()
         wxWindowUpdateLocker freeze(m_window.get());
         for (const CChildLayout::Placement& p : placements) {
             auto* child = reinterpret_cast<wxWindow*>(p.child);
-            child->SetSize(p.rect.left, p.rect.top, p.rect.Width(), p.rect.Height());
+            child->SetSize(p.rect.left, p.rect.top, std::max(0, p.rect.Width()), std::max(0, p.rect.Height()));
         }
     }
     if (m_grip) m_grip->Reposition();

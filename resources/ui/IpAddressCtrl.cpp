@@ -35,8 +35,9 @@ CIpAddressCtrl::CIpAddressCtrl(wxWindow* parent, wxWindowID id, const wxPoint& p
         m_fields[static_cast<std::size_t>(i)] = field;
         x += fieldWidth;
         if (i < 3) {
-            new wxStaticText(this, wxID_ANY, ".", wxPoint(x, 0), wxSize(kDotWidth, size.y),
-                             wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+            auto* dot = new wxStaticText(this, wxID_ANY, ".", wxPoint(x, 0), wxSize(kDotWidth, size.y),
+                                         wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+            dot->SetFont(dot->GetFont().Bold().Scaled(1.4f));
             x += kDotWidth;
         }
     }

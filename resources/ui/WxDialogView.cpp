@@ -109,6 +109,20 @@ CWxDialogView::~CWxDialogView()
     if (m_modeless) m_dialog->Destroy();
 }
 
+int CWxDialogView::RunModalLoop()
+{
+    if (m_result) return *m_result;
+    wxWindowDisabler others(m_dialog.get());
+    m_dialog->Show();
+    ApplyInitialFocus();
+    wxGUIEventLoop loop;
+    m_modalLoop = &loop;
+    loop.Run();
+    m_modalLoop = nullptr;
+    if (m_dialog) m_dialog->Hide();
+    return m_result.value_or(kIdCancel);
+}
+
 void CWxDialogView::ApplyInitialFocus()
 {
     if (m_initialFocus != 0) SetFocus(m_initialFocus);
@@ -294,12 +308,12 @@ void CWxDialogView::EnableWindow(bool enable)
 void CWxDialogView::EndDialog(int result)
 {
     if (!m_dialog) return;
-    if (m_dialog->IsModal())
-        m_dialog->EndModal(result);
-    else if (m_modeless)
+    if (m_modeless) {
         m_dialog->Hide();
-    else
-        m_earlyResult = result;
+        return;
+    }
+    m_result = result;
+    if (m_modalLoop != nullptr) m_modalLoop->Exit();
 }
 
 int CWxDialogView::RunModal(const DialogTemplate& dialog, CDialogBehaviour& behaviour)
@@ -650,10 +664,8 @@ int RunModalDialog(wxWindow* parent, const DialogTemplate& dialog, CDialogBehavi
     CTemplateDialog window(parent, dialog);
     CWxDialogView view(window, behaviour, false);
     behaviour.OnInitDialog();
-    if (const std::optional<int> result = view.EndedBeforeRun()) return *result;
     window.CentreOnParent();
-    window.CallAfter([&view] { view.ApplyInitialFocus(); });
-    return window.ShowModal();
+    return view.RunModalLoop();
 }
 
 std::unique_ptr<CWxDialogView> OpenModelessDialog(wxWindow* parent, const DialogTemplate& dialog,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class wxGUIEventLoop;
 class wxListCtrl;
 class wxListEvent;
 class wxTimer;
@@ -28,8 +29,10 @@ public:
     CWxDialogView& operator=(const CWxDialogView&) = delete;
 
     CTemplateDialog* Window() const { return m_dialog.get(); }
-    // A result given by EndDialog before the modal run started.
-    std::optional<int> EndedBeforeRun() const { return m_earlyResult; }
+    // Shows the window and runs a nested event loop until EndDialog; every other top-level
+    // window that exists now is disabled meanwhile. Windows opened later (a modeless dialog of
+    // this one) stay usable, which a native modal run would not allow on every platform.
+    int RunModalLoop();
     // Puts the focus where the behaviour asked for it before the window was shown.
     void ApplyInitialFocus();
 
@@ -120,7 +123,8 @@ private:
     mutable int m_quiet = 0;
     int m_waitCursor = 0;
     int m_initialFocus = 0;
-    std::optional<int> m_earlyResult;
+    wxGUIEventLoop* m_modalLoop = nullptr;
+    std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
 };
 
