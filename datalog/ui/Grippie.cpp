@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -13,6 +14,8 @@ CGrippie::CGrippie(wxWindow* parent)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CGrippie::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CGrippie::OnLeftDown, this);
+    // A press soon after the last one arrives as a double click; it starts a drag all the same.
+    Bind(wxEVT_LEFT_DCLICK, &CGrippie::OnLeftDown, this);
     Bind(wxEVT_MOTION, &CGrippie::OnMotion, this);
     Bind(wxEVT_LEFT_UP, &CGrippie::OnLeftUp, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CGrippie::OnCaptureLost, this);
@@ -43,11 +46,12 @@ void CGrippie::OnPaint(wxPaintEvent&)
     }
 }
 
-void CGrippie::OnLeftDown(wxMouseEvent& event)
+// Positions are taken from the pointer on the screen: the grip itself moves while it is dragged.
+void CGrippie::OnLeftDown(wxMouseEvent&)
 {
     wxWindow* top = wxGetTopLevelParent(this);
     if (top == nullptr) return;
-    m_dragStart = ClientToScreen(event.GetPosition());
+    m_dragStart = wxGetMousePosition();
     m_startSize = top->GetSize();
     CaptureMouse();
 }
@@ -56,7 +60,7 @@ void CGrippie::OnMotion(wxMouseEvent& event)
 {
     if (!HasCapture() || !event.LeftIsDown()) return;
     wxWindow* top = wxGetTopLevelParent(this);
-    const wxPoint now = ClientToScreen(event.GetPosition());
+    const wxPoint now = wxGetMousePosition();
     const wxSize min = top->GetMinSize();
     wxSize size = m_startSize + wxSize(now.x - m_dragStart.x, now.y - m_dragStart.y);
     size.x = std::max(size.x, min.x);

@@ -19,6 +19,8 @@ public:
 
     // Records the window and its children (fixed anchors) and follows its size changes from
     // now on. A page of a notebook or property sheet gets no grip and no resizable border.
+    // GTK fixes whether a window may shrink when it is made, so a window that should shrink
+    // must be made with wxRESIZE_BORDER (resizable templates are); here it is only added.
     void Attach(wxWindow* window);
     bool SetAnchor(wxWindow* child, std::uint8_t horizontal, std::uint8_t vertical);
     // Looks the child up by id in the attached window.

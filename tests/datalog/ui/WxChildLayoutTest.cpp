@@ -8,6 +8,8 @@
 #include <wx/dialog.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -17,6 +19,18 @@ void Flush()
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Yield(true);
     }
+}
+
+// Handles events until the condition holds or two seconds have passed; simulated input goes
+// through the display server and arrives a little later.
+template <class Condition>
+bool WaitFor(Condition condition)
+{
+    for (int i = 0; i < 200 && !condition(); ++i) {
+        wxMilliSleep(10);
+        Flush();
+    }
+    return condition();
 }
 
 CGrippie* GripOf(wxWindow* window)
@@ -60,6 +74,38 @@ TEST(WxChildLayout, ControlsFollowTheirAnchorsWhenTheDialogIsResized)
     EXPECT_EQ(grip->GetRect(), wxRect(client.x - CGrippie::kSize, client.y - CGrippie::kSize, CGrippie::kSize,
                                       CGrippie::kSize));
     EXPECT_TRUE(grip->IsShown());
+    dialog.Hide();
+}
+
+TEST(WxChildLayout, DraggingTheGripResizesTheWindowButNotBelowItsMinimum)
+{
+    wxDialog dialog(nullptr, wxID_ANY, "grip", wxPoint(100, 100), wxSize(300, 200),
+                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    new wxButton(&dialog, wxID_ANY, "a control", wxPoint(10, 10));
+    dialog.Show();
+    Flush();
+    CWxChildLayout layout;
+    layout.Attach(&dialog);
+    CGrippie* grip = GripOf(&dialog);
+    ASSERT_NE(grip, nullptr);
+    const wxSize initial = dialog.GetSize();
+
+    // Drags the grip by the given distance and returns the window's size once it is there.
+    const auto drag = [&](wxSize by, wxSize expected) {
+        const wxPoint centre = grip->GetScreenRect().GetPosition() + wxSize(CGrippie::kSize, CGrippie::kSize) / 2;
+        wxUIActionSimulator user;
+        user.MouseMove(centre);
+        user.MouseDown();
+        EXPECT_TRUE(WaitFor([&] { return grip->HasCapture(); }));
+        user.MouseMove(centre + by);
+        WaitFor([&] { return dialog.GetSize() == expected; });
+        user.MouseUp();
+        EXPECT_TRUE(WaitFor([&] { return !grip->HasCapture(); }));
+        return dialog.GetSize();
+    };
+    EXPECT_EQ(drag(wxSize(60, 40), initial + wxSize(60, 40)), initial + wxSize(60, 40));
+    EXPECT_EQ(drag(wxSize(-30, -20), initial + wxSize(30, 20)), initial + wxSize(30, 20));
+    EXPECT_EQ(drag(wxSize(-200, -200), initial), initial);
     dialog.Hide();
 }
 
