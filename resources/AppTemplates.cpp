@@ -31,7 +31,7 @@ constexpr ControlSpec kStartControls[] = {
     {kAbout, ControlKind::Button, "About...", {240, 28, 80, 16}, style::kNone, {5, 3}},
     {kIdHelp, ControlKind::Button, "Help", {240, 48, 80, 16}, style::kNone, {5, 3}},
     {kIdCancel, ControlKind::Button, "Exit", {240, 138, 80, 16}, style::kNone, {5, 5}},
-    {kListFile, ControlKind::Static, "", {7, 160, 313, 10}, style::kNone, {6, 5}},
+    {kListFile, ControlKind::Static, "", {7, 160, 313, 10}, style::kPathEllipsis, {6, 5}},
     {kStatus, ControlKind::Static, "", {7, 173, 313, 10}, style::kNone, {6, 5}},
 };
 

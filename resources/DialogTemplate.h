@@ -35,6 +35,7 @@ inline constexpr std::uint32_t kCenter = 1u << 7;      // Static: centred text
 inline constexpr std::uint32_t kSingleSel = 1u << 8;   // ListView
 inline constexpr std::uint32_t kGridLines = 1u << 9;   // ListView
 inline constexpr std::uint32_t kNoSortHeader = 1u << 10;  // ListView: header does not click
+inline constexpr std::uint32_t kPathEllipsis = 1u << 11;  // Static: a long text loses its middle
 }  // namespace style
 
 // Style bits of the dialog itself.

@@ -91,6 +91,7 @@ wxWindow* CTemplateDialog::CreateControl(const ControlSpec& spec)
         long st = wxST_NO_AUTORESIZE;
         if ((s & style::kRight) != 0) st |= wxALIGN_RIGHT;
         if ((s & style::kCenter) != 0) st |= wxALIGN_CENTRE_HORIZONTAL;
+        if ((s & style::kPathEllipsis) != 0) st |= wxST_ELLIPSIZE_MIDDLE;
         control = new wxStaticText(this, id, text, pos, size, st);
         break;
     }
