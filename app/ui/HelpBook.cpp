@@ -47,7 +47,7 @@ void CHelpBook::ShowHelpTopic(int topicId)
             return true;
         }();
         static_cast<void>(s_archives);
-        // The windows that ask for help are modal, so the help has to be modal too to be usable.
+        // Help opens as a modal dialog over the window that asked, and ends before that one can.
         m_controller = std::make_unique<CHelpController>(wxHF_DEFAULT_STYLE | wxHF_DIALOG | wxHF_MODAL);
         wxLogNull quiet;
         m_controller->AddBook(m_bookFile);
@@ -61,5 +61,6 @@ void CHelpBook::ShowHelpTopic(int topicId)
     }
     if (shown) return;
     m_prompts.ShowMessage(HelpNotFoundText(topicId), qor::MessageIcon::None);
+    wxLogNull quiet;
     m_controller->DisplayContents();
 }
