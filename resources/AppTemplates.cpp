@@ -4,7 +4,7 @@ namespace qor {
 
 namespace {
 
-constexpr ControlSpec kAboutControls[] = {
+constexpr ControlRow kAboutControls[] = {
     {kIdStatic, ControlKind::Icon, "app", {11, 14, 21, 20}},
     {kIdStatic, ControlKind::Static, "OLK Remote File Manager Version", {40, 10, 122, 10}},
     {about_ids::kVersion, ControlKind::Static, "", {162, 10, 40, 10}},
@@ -24,7 +24,7 @@ constexpr DialogTemplate kAboutDialog{
 
 using namespace start_ids;
 
-constexpr ControlSpec kStartControls[] = {
+constexpr ControlRow kStartControls[] = {
     {kPanelGroup, ControlKind::GroupBox, "Panel List", {7, 4, 226, 150}, style::kNone, {6, 6}},
     {kPanels, ControlKind::ListView, "", {14, 17, 212, 130}, style::kGridLines | style::kNoSortHeader, {6, 6}},
     {kPanelListManager, ControlKind::Button, "Panel List Manager", {240, 8, 80, 16}, style::kNone, {5, 3}},

@@ -65,8 +65,8 @@ struct Anchors {
 // Id of labels and frames that nothing addresses.
 inline constexpr int kIdStatic = -1;
 
-struct ControlSpec {
-    constexpr ControlSpec(int controlId, ControlKind controlKind, std::string_view caption, DluRect place,
+struct ControlRow {
+    constexpr ControlRow(int controlId, ControlKind controlKind, std::string_view caption, DluRect place,
                           std::uint32_t controlStyle = style::kNone, Anchors anchorFlags = {})
         : id(controlId), kind(controlKind), text(caption), rect(place), style(controlStyle), anchors(anchorFlags)
     {
@@ -86,11 +86,11 @@ struct DialogTemplate {
     int width = 0;   // client area, dialog units
     int height = 0;
     std::uint32_t style = dialog_style::kNone;
-    std::span<const ControlSpec> controls;
+    std::span<const ControlRow> controls;
 
-    const ControlSpec* Find(int controlId) const
+    const ControlRow* Find(int controlId) const
     {
-        for (const ControlSpec& c : controls)
+        for (const ControlRow& c : controls)
             if (c.id == controlId) return &c;
         return nullptr;
     }

@@ -76,7 +76,7 @@ public:
     virtual void ClearAddress(int id) = 0;
 
     // List views.
-    virtual void InsertColumn(int id, int column, const ListColumn& spec) = 0;
+    virtual void InsertColumn(int id, int column, const ListColumn& heading) = 0;
     virtual void SetColumnWidth(int id, int column, int width) = 0;
     virtual int GetColumnCount(int id) const = 0;
     virtual int GetRowCount(int id) const = 0;

@@ -6,7 +6,7 @@ namespace {
 
 using namespace panel_ids;
 
-constexpr ControlSpec kManagerControls[] = {
+constexpr ControlRow kManagerControls[] = {
     {kIdStatic, ControlKind::GroupBox, "Quick Connect", {7, 4, 296, 72}},
     {kIdStatic, ControlKind::Static, "Name", {15, 20, 52, 10}},
     {kName, ControlKind::Edit, "", {70, 17, 130, 14}},
@@ -36,7 +36,7 @@ constexpr DialogTemplate kManager{
     .controls = kManagerControls,
 };
 
-constexpr ControlSpec kEntryControls[] = {
+constexpr ControlRow kEntryControls[] = {
     {kIdStatic, ControlKind::Static, "Name", {10, 13, 52, 10}},
     {kName, ControlKind::Edit, "", {65, 10, 165, 14}},
     {kIdStatic, ControlKind::Static, "IP Address", {10, 32, 52, 10}},

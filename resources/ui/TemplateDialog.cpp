@@ -40,16 +40,16 @@ CTemplateDialog::CTemplateDialog(wxWindow* parent, const DialogTemplate& dialog)
 {
     SetClientSize(ConvertDialogToPixels(wxSize(dialog.width, dialog.height)));
     // Frames first, so that the controls inside them stay on top of them.
-    for (const ControlSpec& spec : dialog.controls)
-        if (spec.kind == ControlKind::GroupBox) CreateControl(spec);
-    for (const ControlSpec& spec : dialog.controls)
-        if (spec.kind != ControlKind::GroupBox) CreateControl(spec);
+    for (const ControlRow& entry : dialog.controls)
+        if (entry.kind == ControlKind::GroupBox) CreateControl(entry);
+    for (const ControlRow& entry : dialog.controls)
+        if (entry.kind != ControlKind::GroupBox) CreateControl(entry);
 
     if ((dialog.style & dialog_style::kResizable) != 0) {
         m_layout = std::make_unique<CWxChildLayout>();
         m_layout->Attach(this);
-        for (const ControlSpec& spec : dialog.controls)
-            if (spec.id != kIdStatic) m_layout->SetAnchor(spec.id, spec.anchors.horizontal, spec.anchors.vertical);
+        for (const ControlRow& entry : dialog.controls)
+            if (entry.id != kIdStatic) m_layout->SetAnchor(entry.id, entry.anchors.horizontal, entry.anchors.vertical);
     }
 }
 
@@ -65,8 +65,8 @@ wxWindow* CTemplateDialog::Control(int id) const
 
 int CTemplateDialog::DefaultId() const
 {
-    for (const ControlSpec& spec : m_template.controls)
-        if (spec.kind == ControlKind::Button && (spec.style & style::kDefault) != 0) return spec.id;
+    for (const ControlRow& entry : m_template.controls)
+        if (entry.kind == ControlKind::Button && (entry.style & style::kDefault) != 0) return entry.id;
     return kIdOk;
 }
 
@@ -77,16 +77,16 @@ int CTemplateDialog::ScalePixels(int pixels) const
     return pixels * quarterChar / kReferenceQuarterChar;
 }
 
-wxWindow* CTemplateDialog::CreateControl(const ControlSpec& spec)
+wxWindow* CTemplateDialog::CreateControl(const ControlRow& entry)
 {
-    const wxPoint pos = ConvertDialogToPixels(wxPoint(spec.rect.x, spec.rect.y));
-    const wxSize size = ConvertDialogToPixels(wxSize(spec.rect.width, spec.rect.height));
-    const wxWindowID id = spec.id == kIdStatic ? wxID_ANY : spec.id;
-    const wxString text = ToWx(spec.text);
-    const std::uint32_t s = spec.style;
+    const wxPoint pos = ConvertDialogToPixels(wxPoint(entry.rect.x, entry.rect.y));
+    const wxSize size = ConvertDialogToPixels(wxSize(entry.rect.width, entry.rect.height));
+    const wxWindowID id = entry.id == kIdStatic ? wxID_ANY : entry.id;
+    const wxString text = ToWx(entry.text);
+    const std::uint32_t s = entry.style;
 
     wxWindow* control = nullptr;
-    switch (spec.kind) {
+    switch (entry.kind) {
     case ControlKind::Static: {
         long st = wxST_NO_AUTORESIZE;
         if ((s & style::kRight) != 0) st |= wxALIGN_RIGHT;

@@ -29,7 +29,7 @@ public:
     CWxChildLayout* Layout() const { return m_layout.get(); }
 
 private:
-    wxWindow* CreateControl(const ControlSpec& spec);
+    wxWindow* CreateControl(const ControlRow& entry);
 
     const DialogTemplate& m_template;
     std::unique_ptr<CWxChildLayout> m_layout;

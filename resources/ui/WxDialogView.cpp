@@ -143,8 +143,8 @@ wxWindow* CWxDialogView::Find(int id) const
 
 ControlKind CWxDialogView::KindOf(int id) const
 {
-    const ControlSpec* spec = m_dialog ? m_dialog->Template().Find(id) : nullptr;
-    return spec != nullptr ? spec->kind : ControlKind::Static;
+    const ControlRow* entry = m_dialog ? m_dialog->Template().Find(id) : nullptr;
+    return entry != nullptr ? entry->kind : ControlKind::Static;
 }
 
 template <class T>
@@ -158,10 +158,10 @@ T* CWxDialogView::Get(int id) const
 void CWxDialogView::BindEvents()
 {
     CTemplateDialog& dialog = *m_dialog;
-    for (const ControlSpec& spec : dialog.Template().controls) {
-        const int id = spec.id;
+    for (const ControlRow& entry : dialog.Template().controls) {
+        const int id = entry.id;
         if (id == kIdStatic) continue;
-        switch (spec.kind) {
+        switch (entry.kind) {
         case ControlKind::Button:
             dialog.Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) {
                 if (CDialogBehaviour* b = Listener()) b->OnCommand(id);
@@ -496,11 +496,11 @@ void CWxDialogView::ClearAddress(int id)
     if (auto* field = Get<CIpAddressCtrl>(id)) field->ClearAddress();
 }
 
-void CWxDialogView::InsertColumn(int id, int column, const ListColumn& spec)
+void CWxDialogView::InsertColumn(int id, int column, const ListColumn& heading)
 {
     Quiet quiet(*this);
     if (auto* list = Get<wxListCtrl>(id))
-        list->InsertColumn(column, ToWx(spec.title), Alignment(spec.align), m_dialog->ScalePixels(spec.width));
+        list->InsertColumn(column, ToWx(heading.title), Alignment(heading.align), m_dialog->ScalePixels(heading.width));
 }
 
 void CWxDialogView::SetColumnWidth(int id, int column, int width)

@@ -65,7 +65,7 @@ public:
     IpAddress GetAddress(int id) const override;
     void ClearAddress(int id) override;
 
-    void InsertColumn(int id, int column, const ListColumn& spec) override;
+    void InsertColumn(int id, int column, const ListColumn& heading) override;
     void SetColumnWidth(int id, int column, int width) override;
     int GetColumnCount(int id) const override;
     int GetRowCount(int id) const override;

@@ -23,13 +23,13 @@ std::string AddressText(const qor::IpAddress& a)
 
 FakeDialogView::FakeDialogView(const qor::DialogTemplate& dialog) : m_template(dialog), m_title(dialog.title)
 {
-    for (const qor::ControlSpec& spec : dialog.controls) {
-        if (spec.id == qor::kIdStatic) continue;
-        Control& c = m_controls[spec.id];
-        c.spec = &spec;
-        c.text = spec.text;
-        c.enabled = (spec.style & qor::style::kDisabled) == 0;
-        c.shown = (spec.style & qor::style::kHidden) == 0;
+    for (const qor::ControlRow& entry : dialog.controls) {
+        if (entry.id == qor::kIdStatic) continue;
+        Control& c = m_controls[entry.id];
+        c.source = &entry;
+        c.text = entry.text;
+        c.enabled = (entry.style & qor::style::kDisabled) == 0;
+        c.shown = (entry.style & qor::style::kHidden) == 0;
     }
 }
 
@@ -71,7 +71,7 @@ const FakeDialogView::Control& FakeDialogView::At(int id, const char* what) cons
 FakeDialogView::Control& FakeDialogView::Of(int id, ControlKind kind, const char* what)
 {
     Control& c = At(id, what);
-    if (c.spec != nullptr && c.spec->kind != kind) {
+    if (c.source != nullptr && c.source->kind != kind) {
         ADD_FAILURE() << what << ": control " << id << " of \"" << m_template.title << "\" is of another kind";
         m_missing = Control{};
         return m_missing;
@@ -87,7 +87,7 @@ const FakeDialogView::Control& FakeDialogView::Of(int id, ControlKind kind, cons
 bool FakeDialogView::RowOk(const Control& c, int row, const char* what) const
 {
     if (row >= 0 && row < static_cast<int>(c.rows.size())) return true;
-    if (c.spec != nullptr) ADD_FAILURE() << what << ": no row " << row << " (" << c.rows.size() << " rows)";
+    if (c.source != nullptr) ADD_FAILURE() << what << ": no row " << row << " (" << c.rows.size() << " rows)";
     return false;
 }
 
@@ -105,7 +105,7 @@ qor::CDialogBehaviour* FakeDialogView::Listener(const char* action)
 FakeDialogView::Control& FakeDialogView::UserTarget(int id, const char* action)
 {
     Control& c = At(id, action);
-    if (c.spec != nullptr && (!c.shown || !c.enabled || !m_windowEnabled))
+    if (c.source != nullptr && (!c.shown || !c.enabled || !m_windowEnabled))
         ADD_FAILURE() << action << ": control " << id << " is " << (c.shown ? "disabled" : "hidden");
     return c;
 }
@@ -113,12 +113,12 @@ FakeDialogView::Control& FakeDialogView::UserTarget(int id, const char* action)
 void FakeDialogView::Click(int id)
 {
     Control& c = UserTarget(id, "Click");
-    if (c.spec == nullptr) return;
-    if (c.spec->kind != ControlKind::Button && c.spec->kind != ControlKind::CheckBox) {
+    if (c.source == nullptr) return;
+    if (c.source->kind != ControlKind::Button && c.source->kind != ControlKind::CheckBox) {
         ADD_FAILURE() << "Click: control " << id << " is not a button";
         return;
     }
-    if (c.spec->kind == ControlKind::CheckBox) c.checked = !c.checked;
+    if (c.source->kind == ControlKind::CheckBox) c.checked = !c.checked;
     m_focus = id;
     // The handler may close this dialog and so destroy this view: nothing may follow.
     if (qor::CDialogBehaviour* b = Listener("Click")) b->OnCommand(id);
@@ -127,13 +127,13 @@ void FakeDialogView::Click(int id)
 void FakeDialogView::Type(int id, std::string_view text)
 {
     Control& c = UserTarget(id, "Type");
-    if (c.spec == nullptr) return;
-    if (c.spec->kind != ControlKind::Edit || (c.spec->style & qor::style::kReadOnly) != 0) {
+    if (c.source == nullptr) return;
+    if (c.source->kind != ControlKind::Edit || (c.source->style & qor::style::kReadOnly) != 0) {
         ADD_FAILURE() << "Type: control " << id << " is not an editable box";
         return;
     }
     std::string typed(text);
-    if ((c.spec->style & qor::style::kNumber) != 0)
+    if ((c.source->style & qor::style::kNumber) != 0)
         std::erase_if(typed, [](char ch) { return ch < '0' || ch > '9'; });
     c.text = typed;
     m_focus = id;
@@ -143,8 +143,8 @@ void FakeDialogView::Type(int id, std::string_view text)
 void FakeDialogView::TypeAddress(int id, const qor::IpAddress& address)
 {
     Control& c = UserTarget(id, "TypeAddress");
-    if (c.spec == nullptr) return;
-    if (c.spec->kind != ControlKind::IpField) {
+    if (c.source == nullptr) return;
+    if (c.source->kind != ControlKind::IpField) {
         ADD_FAILURE() << "TypeAddress: control " << id << " is not an address field";
         return;
     }
@@ -176,7 +176,7 @@ void FakeDialogView::ChangeRowState(int id, Control& list, int row, bool selecte
 void FakeDialogView::ClickRow(int id, int row)
 {
     Control& list = UserTarget(id, "ClickRow");
-    if (list.spec == nullptr || !RowOk(list, row, "ClickRow")) return;
+    if (list.source == nullptr || !RowOk(list, row, "ClickRow")) return;
     m_focus = id;
     for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
         if (r != row) ChangeRowState(id, list, r, false, false);
@@ -187,7 +187,7 @@ void FakeDialogView::ClickRow(int id, int row)
 void FakeDialogView::CtrlClickRow(int id, int row)
 {
     Control& list = UserTarget(id, "CtrlClickRow");
-    if (list.spec == nullptr || !RowOk(list, row, "CtrlClickRow")) return;
+    if (list.source == nullptr || !RowOk(list, row, "CtrlClickRow")) return;
     m_focus = id;
     if (list.focusedRow >= 0 && list.focusedRow != row)
         ChangeRowState(id, list, list.focusedRow, list.rows[static_cast<std::size_t>(list.focusedRow)].selected, false);
@@ -198,7 +198,7 @@ void FakeDialogView::CtrlClickRow(int id, int row)
 void FakeDialogView::ClickBelowRows(int id)
 {
     Control& list = UserTarget(id, "ClickBelowRows");
-    if (list.spec == nullptr) return;
+    if (list.source == nullptr) return;
     m_focus = id;
     for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
         ChangeRowState(id, list, r, false, list.focusedRow == r);
@@ -220,7 +220,7 @@ void FakeDialogView::DoubleClickBelowRows(int id)
 void FakeDialogView::PressKey(int id, qor::Key key)
 {
     Control& list = UserTarget(id, "PressKey");
-    if (list.spec == nullptr) return;
+    if (list.source == nullptr) return;
     ListNotify notify{ListEvent::KeyDown, list.focusedRow};
     notify.key = key;
     Notify(id, notify);
@@ -229,7 +229,7 @@ void FakeDialogView::PressKey(int id, qor::Key key)
 void FakeDialogView::PickItem(int id, int item)
 {
     Control& combo = UserTarget(id, "PickItem");
-    if (combo.spec == nullptr) return;
+    if (combo.source == nullptr) return;
     if (item < 0 || item >= static_cast<int>(combo.items.size())) {
         ADD_FAILURE() << "PickItem: no item " << item;
         return;
@@ -241,8 +241,8 @@ void FakeDialogView::PickItem(int id, int item)
 void FakeDialogView::PressEnter()
 {
     int id = qor::kIdOk;
-    for (const qor::ControlSpec& spec : m_template.controls)
-        if (spec.kind == ControlKind::Button && (spec.style & qor::style::kDefault) != 0) id = spec.id;
+    for (const qor::ControlRow& entry : m_template.controls)
+        if (entry.kind == ControlKind::Button && (entry.style & qor::style::kDefault) != 0) id = entry.id;
     if (auto it = m_controls.find(id); it != m_controls.end() && (!it->second.enabled || !it->second.shown)) return;
     if (qor::CDialogBehaviour* b = Listener("Enter")) b->OnCommand(id);
 }
@@ -370,8 +370,8 @@ void FakeDialogView::DispatchPending()
 void FakeDialogView::SetText(int id, std::string_view text)
 {
     Control& c = At(id, "SetText");
-    if (c.spec == nullptr) return;
-    switch (c.spec->kind) {
+    if (c.source == nullptr) return;
+    switch (c.source->kind) {
     case ControlKind::ListView:
         ADD_FAILURE() << "SetText on list view " << id;
         break;
@@ -398,8 +398,8 @@ void FakeDialogView::SetText(int id, std::string_view text)
 std::string FakeDialogView::GetText(int id) const
 {
     const Control& c = At(id, "GetText");
-    if (c.spec == nullptr) return {};
-    switch (c.spec->kind) {
+    if (c.source == nullptr) return {};
+    switch (c.source->kind) {
     case ControlKind::IpField:
         return c.addressBlank ? std::string() : AddressText(c.address);
     case ControlKind::ComboBox:
@@ -433,7 +433,7 @@ bool FakeDialogView::IsShown(int id) const
 
 void FakeDialogView::SetFocus(int id)
 {
-    if (At(id, "SetFocus").spec != nullptr) m_focus = id;
+    if (At(id, "SetFocus").source != nullptr) m_focus = id;
 }
 
 void FakeDialogView::SetCheck(int id, bool checked)
@@ -473,11 +473,11 @@ bool FakeDialogView::IsAddressBlank(int id) const
 
 // ---- list views --------------------------------------------------------------------------
 
-void FakeDialogView::InsertColumn(int id, int column, const qor::ListColumn& spec)
+void FakeDialogView::InsertColumn(int id, int column, const qor::ListColumn& heading)
 {
     Control& list = Of(id, ControlKind::ListView, "InsertColumn");
     const auto at = static_cast<std::size_t>(std::clamp(column, 0, static_cast<int>(list.columns.size())));
-    list.columns.insert(list.columns.begin() + static_cast<std::ptrdiff_t>(at), {std::string(spec.title), spec.width});
+    list.columns.insert(list.columns.begin() + static_cast<std::ptrdiff_t>(at), {std::string(heading.title), heading.width});
     for (ListRow& row : list.rows) row.cells.insert(row.cells.begin() + static_cast<std::ptrdiff_t>(at), std::string());
 }
 
@@ -504,7 +504,7 @@ int FakeDialogView::GetRowCount(int id) const
 int FakeDialogView::InsertRow(int id, int row, std::string_view text)
 {
     Control& list = Of(id, ControlKind::ListView, "InsertRow");
-    if (list.spec == nullptr) return -1;
+    if (list.source == nullptr) return -1;
     const int at = std::clamp(row, 0, static_cast<int>(list.rows.size()));
     ListRow r;
     r.cells.resize(std::max<std::size_t>(1, list.columns.size()));
@@ -630,7 +630,7 @@ void FakeDialogView::ClearItems(int id)
 int FakeDialogView::AddItem(int id, std::string_view text)
 {
     Control& combo = Of(id, ControlKind::ComboBox, "AddItem");
-    if (combo.spec == nullptr) return -1;
+    if (combo.source == nullptr) return -1;
     combo.items.emplace_back(text);
     return static_cast<int>(combo.items.size()) - 1;
 }

@@ -101,7 +101,7 @@ public:
     // True when the address field's boxes are blank.
     bool IsAddressBlank(int id) const;
 
-    void InsertColumn(int id, int column, const qor::ListColumn& spec) override;
+    void InsertColumn(int id, int column, const qor::ListColumn& heading) override;
     void SetColumnWidth(int id, int column, int width) override;
     int GetColumnCount(int id) const override;
     int GetRowCount(int id) const override;
@@ -143,7 +143,7 @@ private:
         int width = 0;
     };
     struct Control {
-        const qor::ControlSpec* spec = nullptr;
+        const qor::ControlRow* source = nullptr;
         std::string text;
         bool enabled = true;
         bool shown = true;
