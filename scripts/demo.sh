@@ -35,5 +35,19 @@ if [ -z "${DISPLAY:-}" ]; then
   sleep 1
 fi
 
+# The sandboxed home: a documents folder, and the emulated panel in the panel list (first,
+# with today's port; any other panels the user added there are kept).
+home=$demo/home
+mkdir -p "$home/Documents" "$home/.config"
+[ -f "$home/.config/user-dirs.dirs" ] || echo 'XDG_DOCUMENTS_DIR="$HOME/Documents"' >"$home/.config/user-dirs.dirs"
+folder="$home/Documents/OLK/OLK Remote File Manager"
+mkdir -p "$folder"
+list=$folder/PanelsList.INI
+{
+  printf 'Emulated panel|%s|%s|\r\r\n' "${endpoint%:*}" "${endpoint##*:}"
+  if [ -f "$list" ]; then grep -av '^Emulated panel|' "$list" || true; fi
+} >"$list.new"
+mv "$list.new" "$list"
+
 cd "$demo"
-HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" "$OLDPWD/build/app/QorFileManager"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" "$OLDPWD/build/app/QorFileManager"

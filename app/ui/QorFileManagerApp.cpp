@@ -1,24 +1,70 @@
+// The application object: makes the services, runs the start-up steps, the main window as a
+// modal dialog, and the shut-down steps.
+
+#include "app/AppShell.h"
+#include "app/HelpTopics.h"
+#include "app/ProgramLoader.h"
+#include "app/SettingsFile.h"
+#include "app/StartWindowDlg.h"
+#include "app/ui/HelpBook.h"
+#include "app/ui/WxSettingsStore.h"
+#include "resources/AppTemplates.h"
+#include "resources/Strings.h"
+#include "resources/ui/WxDialogView.h"
+#include "resources/ui/WxPromptService.h"
+#include "resources/ui/WxText.h"
+
 #include <wx/app.h>
-#include <wx/button.h>
-#include <wx/dialog.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
+#include <wx/stdpaths.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
+
+// Made before anything else: the variant decides the settings key and the per-user folder.
+const CProgramLoader g_programLoader(2);
 
 class CQorFileManagerApp final : public wxApp {
 public:
     bool OnInit() override
     {
-        wxDialog dlg(nullptr, wxID_ANY, "Qor File Manager", wxDefaultPosition, wxDefaultSize,
-                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(new wxStaticText(&dlg, wxID_ANY, "File manager for operator panels."), 0, wxALL, 12);
-        sizer->Add(dlg.CreateButtonSizer(wxOK), 0, wxALL | wxALIGN_RIGHT, 8);
-        dlg.SetSizerAndFit(sizer);
-        dlg.ShowModal();
-        return false;
+        SetAppName("QorFileManager");
+        SetAppDisplayName(qor::ui::ToWx(qor::strings::kAppName));
+        const std::filesystem::path executable = qor::ui::FromWx(wxStandardPaths::Get().GetExecutablePath());
+
+        m_store = std::make_unique<CWxSettingsStore>(SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+        m_prompts = std::make_unique<qor::ui::CWxPromptService>(std::string(qor::strings::kAppName),
+                                                                [this](int topicId) { m_help->ShowHelpTopic(topicId); });
+        m_help = std::make_unique<CHelpBook>(qor::ui::ToWx(HelpBookPath(executable).string()), *m_prompts);
+        m_shell = std::make_unique<CAppShell>(g_programLoader, *m_store, *m_prompts,
+                                              qor::ui::FromWx(wxStandardPaths::Get().GetDocumentsDir()));
+        m_shell->StartUp();
+        return true;
     }
+
+    int OnRun() override
+    {
+        CStartWindowDlg mainWindow(*m_shell);
+        qor::ui::RunModalDialog(nullptr, qor::StartWindowTemplate(), mainWindow);
+        m_shell->ShutDown();
+        return 0;
+    }
+
+    int OnExit() override
+    {
+        m_shell.reset();
+        m_help.reset();
+        m_prompts.reset();
+        m_store.reset();
+        return wxApp::OnExit();
+    }
+
+private:
+    std::unique_ptr<CWxSettingsStore> m_store;
+    std::unique_ptr<qor::ui::CWxPromptService> m_prompts;
+    std::unique_ptr<CHelpBook> m_help;
+    std::unique_ptr<CAppShell> m_shell;
 };
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "resources/AppIcon.h"
+
+namespace qor {
+
+// 32 x 32: an operator panel with a file list on its screen.
+const char* const kAppIconXpm[] = {
+    "32 32 8 1",
+    "  c None",
+    "# c #2B2F36",
+    "o c #8A939F",
+    "b c #1F5F9E",
+    "w c #FFFFFF",
+    "l c #BFD7F0",
+    "d c #0E3A66",
+    "g c #3CC84B",
+    "                                ",
+    "                                ",
+    "                                ",
+    "  ############################  ",
+    " #oooooooooooooooooooooooooooo# ",
+    " #oooooooooooooooooooooooooooo# ",
+    " #oo####################oooooo# ",
+    " #oo#dddddddddddddddddd#oooooo# ",
+    " #oo#dddddddddddddddddd#ogggoo# ",
+    " #oo#bbbbbbbbbbbbbbbbbb#ogggoo# ",
+    " #oo#bbwwblllllllllllbb#ogggoo# ",
+    " #oo#bbwwblllllllllllbb#oooooo# ",
+    " #oo#bbbbbbbbbbbbbbbbbb#oooooo# ",
+    " #oo#bbbbbbbbbbbbbbbbbb#o###oo# ",
+    " #oo#bbwwblllllllllllbb#o###oo# ",
+    " #oo#bbwwblllllllllllbb#oooooo# ",
+    " #oo#bbbbbbbbbbbbbbbbbb#oooooo# ",
+    " #oo#bbbbbbbbbbbbbbbbbb#o###oo# ",
+    " #oo#bbwwblllllllllllbb#o###oo# ",
+    " #oo#bbwwblllllllllllbb#oooooo# ",
+    " #oo#bbbbbbbbbbbbbbbbbb#oooooo# ",
+    " #oo#bbbbbbbbbbbbbbbbbb#o###oo# ",
+    " #oo#bbbbbbbbbbbbbbbbbb#o###oo# ",
+    " #oo#bbbbbbbbbbbbbbbbbb#oooooo# ",
+    " #oo####################oooooo# ",
+    " #oooooooooooooooooooooooooooo# ",
+    " #oooooooooooooooooooooooooooo# ",
+    " #oooooooooooooooooooooooooooo# ",
+    "  ############################  ",
+    "                                ",
+    "                                ",
+    "                                ",
+};
+
+}  // namespace qor

@@ -1,0 +1,64 @@
+#pragma once
+// Base of every dialog's behaviour: the handlers the window side calls, and the view they
+// act on. A behaviour holds the dialog's state and rules and never sees a toolkit type.
+
+#include "resources/DialogTemplate.h"
+#include "resources/DialogView.h"
+
+namespace qor {
+
+enum class ListEvent {
+    ItemChanged,  // a row's selected or focused state changed
+    Click,        // row is -1 for a click below the rows
+    DoubleClick,  // double click or Enter on a row
+    RightClick,
+    KeyDown,
+    ColumnClick,
+};
+
+enum class Key { Other, Delete, Insert, F2, Space };
+
+struct ListNotify {
+    ListEvent event = ListEvent::ItemChanged;
+    int row = -1;
+    int column = -1;
+    bool selected = false;  // ItemChanged: the row's new state
+    bool focused = false;
+    Key key = Key::Other;
+};
+
+class CDialogBehaviour {
+public:
+    CDialogBehaviour() = default;
+    virtual ~CDialogBehaviour() = default;
+    CDialogBehaviour(const CDialogBehaviour&) = delete;
+    CDialogBehaviour& operator=(const CDialogBehaviour&) = delete;
+
+    // The window side attaches its view before OnInitDialog and detaches it (nullptr) when
+    // the window goes; a behaviour outlives its window.
+    void AttachView(IDialogView* view) { m_pView = view; }
+    bool HasView() const { return m_pView != nullptr; }
+
+    // Controls exist and hold their template texts; the window is not shown yet.
+    virtual void OnInitDialog() {}
+    // A button was pressed or a check box toggled. Enter gives the default button's id (or
+    // kIdOk), Escape kIdCancel. The default ends the dialog for kIdOk and kIdCancel.
+    virtual void OnCommand(int id);
+    // The window's close box; the default is the Cancel command.
+    virtual void OnClose() { OnCommand(kIdCancel); }
+    // F1.
+    virtual void OnHelp() {}
+    virtual void OnTextChanged(int /*id*/) {}
+    virtual void OnSelectionChanged(int /*id*/) {}  // combo box
+    virtual void OnListNotify(int /*id*/, const ListNotify& /*notify*/) {}
+    virtual void OnDeferred(int /*code*/) {}
+    virtual void OnTimer(int /*timerId*/) {}
+
+protected:
+    IDialogView& View() const;
+
+private:
+    IDialogView* m_pView = nullptr;
+};
+
+}  // namespace qor

@@ -1,0 +1,104 @@
+#pragma once
+// A dialog described as data: its size and title, and one row per control (id, kind, text,
+// rectangle in dialog units, style), the way a resource template describes a window. The wx
+// side builds the real window from it; tests build a fake view from the same rows.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace qor {
+
+enum class ControlKind {
+    Static,     // label; text is its caption
+    GroupBox,   // framed group with a caption
+    Icon,       // picture; text names the icon ("app" for the program's icon)
+    Edit,       // single-line text box (multi-line with style::kMultiline)
+    Button,     // push button
+    CheckBox,
+    ComboBox,   // drop-down list of items, no free text
+    ListView,   // report view: columns, rows, multiple selection unless style::kSingleSel
+    IpField,    // IPv4 address: four number boxes of 0 to 255
+};
+
+// Style bits of a control. Initial states first, then bits that only some kinds use.
+namespace style {
+inline constexpr std::uint32_t kNone = 0;
+inline constexpr std::uint32_t kHidden = 1u << 0;
+inline constexpr std::uint32_t kDisabled = 1u << 1;
+inline constexpr std::uint32_t kDefault = 1u << 2;     // Button: pressed by Enter
+inline constexpr std::uint32_t kMultiline = 1u << 3;   // Button, Edit
+inline constexpr std::uint32_t kReadOnly = 1u << 4;    // Edit
+inline constexpr std::uint32_t kNumber = 1u << 5;      // Edit: digits only
+inline constexpr std::uint32_t kRight = 1u << 6;       // Static, Edit: right-aligned text
+inline constexpr std::uint32_t kCenter = 1u << 7;      // Static: centred text
+inline constexpr std::uint32_t kSingleSel = 1u << 8;   // ListView
+inline constexpr std::uint32_t kGridLines = 1u << 9;   // ListView
+inline constexpr std::uint32_t kNoSortHeader = 1u << 10;  // ListView: header does not click
+inline constexpr std::uint32_t kPathEllipsis = 1u << 11;  // Static: a long text loses its middle
+}  // namespace style
+
+// Style bits of the dialog itself.
+namespace dialog_style {
+inline constexpr std::uint32_t kNone = 0;
+inline constexpr std::uint32_t kResizable = 1u << 0;    // resizable frame; controls follow their anchors
+inline constexpr std::uint32_t kMinimizeBox = 1u << 1;
+inline constexpr std::uint32_t kMaximizeBox = 1u << 2;
+}  // namespace dialog_style
+
+// Rectangle in dialog units: x is a quarter of the font's average character width, y an
+// eighth of its height, so a template keeps its proportions with any font.
+struct DluRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Anchor flags per axis, as the resizable-window layout reads them: 3 keeps the control where
+// it is, 6 stretches it with the window, 5 moves it with the far edge, 0 scales it.
+struct Anchors {
+    std::uint8_t horizontal = 3;
+    std::uint8_t vertical = 3;
+};
+
+// Id of labels and frames that nothing addresses.
+inline constexpr int kIdStatic = -1;
+
+struct ControlRow {
+    constexpr ControlRow(int controlId, ControlKind controlKind, std::string_view caption, DluRect place,
+                          std::uint32_t controlStyle = style::kNone, Anchors anchorFlags = {})
+        : id(controlId), kind(controlKind), text(caption), rect(place), style(controlStyle), anchors(anchorFlags)
+    {
+    }
+
+    int id;
+    ControlKind kind;
+    std::string_view text;
+    DluRect rect;
+    std::uint32_t style;
+    Anchors anchors;
+};
+
+struct DialogTemplate {
+    int id = 0;
+    std::string_view title;
+    int width = 0;   // client area, dialog units
+    int height = 0;
+    std::uint32_t style = dialog_style::kNone;
+    std::span<const ControlRow> controls;
+
+    const ControlRow* Find(int controlId) const
+    {
+        for (const ControlRow& c : controls)
+            if (c.id == controlId) return &c;
+        return nullptr;
+    }
+};
+
+// Ids shared by every dialog, with the values dialog managers give them.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdHelp = 9;
+
+}  // namespace qor

@@ -1,0 +1,112 @@
+#pragma once
+// What a dialog's behaviour may do with its window. Every control is addressed by its id in
+// the dialog's template; the wx side implements this over real controls, tests over a fake.
+// Changes made through the view never come back as events: events report what the user did.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+struct DialogTemplate;
+class CDialogBehaviour;
+
+using IpAddress = std::array<std::uint8_t, 4>;
+
+enum class ColumnAlign { Left, Right, Center };
+
+struct ListColumn {
+    std::string_view title;
+    int width = 50;  // pixels at the template's scale, or one of the auto sizes below
+    ColumnAlign align = ColumnAlign::Left;
+};
+
+// Column widths that fit the column's contents, or its contents and its header.
+inline constexpr int kColumnAutoSize = -1;
+inline constexpr int kColumnAutoSizeUseHeader = -2;
+
+class IDialogView {
+public:
+    virtual ~IDialogView() = default;
+
+    // The window as a whole.
+    virtual void SetTitle(std::string_view title) = 0;
+    virtual std::string GetTitle() const = 0;
+    virtual void EnableWindow(bool enable) = 0;
+    // Ends a modal dialog with this result; the run that opened it returns it.
+    virtual void EndDialog(int result) = 0;
+    // Runs another dialog modally over this one and returns its result.
+    virtual int RunModal(const DialogTemplate& dialog, CDialogBehaviour& behaviour) = 0;
+    // Opens a modeless dialog owned by this one; it closes when the returned view is released
+    // (and with this window). Empty when the window cannot be made.
+    virtual std::unique_ptr<IDialogView> OpenModeless(const DialogTemplate& dialog, CDialogBehaviour& behaviour) = 0;
+    // Calls the behaviour's OnDeferred(code) once the events already queued are handled.
+    virtual void PostDeferred(int code) = 0;
+    // Calls the behaviour's OnTimer(timerId) every period until stopped.
+    virtual void StartTimer(int timerId, int milliseconds) = 0;
+    virtual void StopTimer(int timerId) = 0;
+    // Nested: every true needs a false.
+    virtual void SetWaitCursor(bool wait) = 0;
+    virtual void Repaint() = 0;
+    // Handles one pending user-interface event, if any, so that long work on this thread
+    // stays responsive (and hears a Cancel button).
+    virtual void DispatchPending() = 0;
+
+    // Any control.
+    virtual void SetText(int id, std::string_view text) = 0;
+    virtual std::string GetText(int id) const = 0;
+    virtual void Enable(int id, bool enable) = 0;
+    virtual bool IsEnabled(int id) const = 0;
+    virtual void Show(int id, bool show) = 0;
+    virtual bool IsShown(int id) const = 0;
+    virtual void SetFocus(int id) = 0;
+    virtual int GetFocus() const = 0;  // id of the control with the focus, or 0
+
+    // Check boxes.
+    virtual void SetCheck(int id, bool checked) = 0;
+    virtual bool IsChecked(int id) const = 0;
+
+    // Address fields: blank boxes read as 0.
+    virtual void SetAddress(int id, const IpAddress& address) = 0;
+    virtual IpAddress GetAddress(int id) const = 0;
+    virtual void ClearAddress(int id) = 0;
+
+    // List views.
+    virtual void InsertColumn(int id, int column, const ListColumn& heading) = 0;
+    virtual void SetColumnWidth(int id, int column, int width) = 0;
+    virtual int GetColumnCount(int id) const = 0;
+    virtual int GetRowCount(int id) const = 0;
+    // Inserts a row before `row` (or appends when row is at or past the end) with the text of
+    // its first column; returns its index.
+    virtual int InsertRow(int id, int row, std::string_view text) = 0;
+    virtual void SetCell(int id, int row, int column, std::string_view text) = 0;
+    virtual std::string GetCell(int id, int row, int column) const = 0;
+    virtual void DeleteRow(int id, int row) = 0;
+    virtual void DeleteAllRows(int id) = 0;
+    virtual void SetRowData(int id, int row, std::int64_t data) = 0;
+    virtual std::int64_t GetRowData(int id, int row) const = 0;
+    virtual void SelectRow(int id, int row, bool select) = 0;
+    virtual bool IsRowSelected(int id, int row) const = 0;
+    virtual int GetSelectedCount(int id) const = 0;
+    // The first selected row after `after` (-1 starts at the top), or -1.
+    virtual int GetNextSelectedRow(int id, int after) const = 0;
+    virtual void SetFocusedRow(int id, int row) = 0;
+    virtual int GetFocusedRow(int id) const = 0;
+    virtual void EnsureRowVisible(int id, int row) = 0;
+    // Orders the rows by their row data; compare returns <0, 0 or >0.
+    virtual void SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare) = 0;
+
+    // Combo boxes.
+    virtual void ClearItems(int id) = 0;
+    virtual int AddItem(int id, std::string_view text) = 0;
+    virtual int GetItemCount(int id) const = 0;
+    virtual std::string GetItemText(int id, int item) const = 0;
+    virtual void SetSelection(int id, int item) = 0;  // -1 clears it
+    virtual int GetSelection(int id) const = 0;
+};
+
+}  // namespace qor

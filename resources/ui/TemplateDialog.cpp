@@ -1,0 +1,143 @@
+#include "resources/ui/TemplateDialog.h"
+
+#include "datalog/ui/WxChildLayout.h"
+#include "resources/AppIcon.h"
+#include "resources/ui/IpAddressCtrl.h"
+#include "resources/ui/WxText.h"
+
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
+
+namespace qor::ui {
+
+namespace {
+
+// Four dialog units across make this many pixels with the templates' reference font.
+constexpr int kReferenceQuarterChar = 6;
+
+long DialogStyle(std::uint32_t style)
+{
+    long wxStyle = wxDEFAULT_DIALOG_STYLE;
+    if ((style & dialog_style::kResizable) != 0) wxStyle |= wxRESIZE_BORDER;
+    if ((style & dialog_style::kMinimizeBox) != 0) wxStyle |= wxMINIMIZE_BOX;
+    if ((style & dialog_style::kMaximizeBox) != 0) wxStyle |= wxMAXIMIZE_BOX;
+    return wxStyle;
+}
+
+}  // namespace
+
+CTemplateDialog::CTemplateDialog(wxWindow* parent, const DialogTemplate& dialog)
+    : wxDialog(parent, wxID_ANY, ToWx(dialog.title), wxDefaultPosition, wxDefaultSize, DialogStyle(dialog.style)),
+      m_template(dialog)
+{
+    SetClientSize(ConvertDialogToPixels(wxSize(dialog.width, dialog.height)));
+    // Frames first, so that the controls inside them stay on top of them.
+    for (const ControlRow& entry : dialog.controls)
+        if (entry.kind == ControlKind::GroupBox) CreateControl(entry);
+    for (const ControlRow& entry : dialog.controls)
+        if (entry.kind != ControlKind::GroupBox) CreateControl(entry);
+
+    if ((dialog.style & dialog_style::kResizable) != 0) {
+        m_layout = std::make_unique<CWxChildLayout>();
+        m_layout->Attach(this);
+        for (const ControlRow& entry : dialog.controls)
+            if (entry.id != kIdStatic) m_layout->SetAnchor(entry.id, entry.anchors.horizontal, entry.anchors.vertical);
+    }
+}
+
+CTemplateDialog::~CTemplateDialog() = default;
+
+wxWindow* CTemplateDialog::Control(int id) const
+{
+    if (id == kIdStatic) return nullptr;
+    for (wxWindow* child : GetChildren())
+        if (child->GetId() == id) return child;
+    return nullptr;
+}
+
+int CTemplateDialog::DefaultId() const
+{
+    for (const ControlRow& entry : m_template.controls)
+        if (entry.kind == ControlKind::Button && (entry.style & style::kDefault) != 0) return entry.id;
+    return kIdOk;
+}
+
+int CTemplateDialog::ScalePixels(int pixels) const
+{
+    if (pixels < 0) return pixels;
+    const int quarterChar = ConvertDialogToPixels(wxSize(4, 0)).x;
+    return pixels * quarterChar / kReferenceQuarterChar;
+}
+
+wxWindow* CTemplateDialog::CreateControl(const ControlRow& entry)
+{
+    const wxPoint pos = ConvertDialogToPixels(wxPoint(entry.rect.x, entry.rect.y));
+    const wxSize size = ConvertDialogToPixels(wxSize(entry.rect.width, entry.rect.height));
+    const wxWindowID id = entry.id == kIdStatic ? wxID_ANY : entry.id;
+    const wxString text = ToWx(entry.text);
+    const std::uint32_t s = entry.style;
+
+    wxWindow* control = nullptr;
+    switch (entry.kind) {
+    case ControlKind::Static: {
+        long st = wxST_NO_AUTORESIZE;
+        if ((s & style::kRight) != 0) st |= wxALIGN_RIGHT;
+        if ((s & style::kCenter) != 0) st |= wxALIGN_CENTRE_HORIZONTAL;
+        if ((s & style::kPathEllipsis) != 0) st |= wxST_ELLIPSIZE_MIDDLE;
+        control = new wxStaticText(this, id, text, pos, size, st);
+        break;
+    }
+    case ControlKind::GroupBox:
+        control = new wxStaticBox(this, id, text, pos, size);
+        break;
+    case ControlKind::Icon:
+        control = new wxStaticBitmap(this, id, wxBitmap(kAppIconXpm), pos, size);
+        break;
+    case ControlKind::Edit: {
+        long st = 0;
+        if ((s & style::kMultiline) != 0) st |= wxTE_MULTILINE;
+        if ((s & style::kReadOnly) != 0) st |= wxTE_READONLY;
+        if ((s & style::kRight) != 0) st |= wxTE_RIGHT;
+        auto* edit = new wxTextCtrl(this, id, text, pos, size, st);
+        if ((s & style::kNumber) != 0) edit->SetValidator(wxTextValidator(wxFILTER_DIGITS));
+        control = edit;
+        break;
+    }
+    case ControlKind::Button: {
+        auto* button = new wxButton(this, id, text, pos, size);
+        if ((s & style::kDefault) != 0) button->SetDefault();
+        control = button;
+        break;
+    }
+    case ControlKind::CheckBox:
+        control = new wxCheckBox(this, id, text, pos, size);
+        break;
+    case ControlKind::ComboBox:
+        control = new wxChoice(this, id, pos, size);
+        break;
+    case ControlKind::ListView: {
+        long st = wxLC_REPORT | wxBORDER_SUNKEN;
+        if ((s & style::kSingleSel) != 0) st |= wxLC_SINGLE_SEL;
+        if ((s & style::kGridLines) != 0) st |= wxLC_HRULES | wxLC_VRULES;
+        if ((s & style::kNoSortHeader) != 0) st |= wxLC_NO_SORT_HEADER;
+        control = new wxListCtrl(this, id, pos, size, st);
+        break;
+    }
+    case ControlKind::IpField:
+        control = new CIpAddressCtrl(this, id, pos, size);
+        break;
+    }
+    if ((s & style::kDisabled) != 0) control->Disable();
+    if ((s & style::kHidden) != 0) control->Hide();
+    return control;
+}
+
+}  // namespace qor::ui

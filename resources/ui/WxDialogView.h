@@ -1,0 +1,137 @@
+#pragma once
+// The view of one template dialog over its real controls: carries out the behaviour's calls
+// and forwards what the user does to the behaviour. Changes made through the view are not
+// reported back as events.
+
+#include "resources/DialogBehaviour.h"
+#include "resources/ui/TemplateDialog.h"
+
+#include <wx/weakref.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class wxGUIEventLoop;
+class wxListCtrl;
+class wxListEvent;
+class wxTimer;
+
+namespace qor::ui {
+
+class CWxDialogView final : public IDialogView {
+public:
+    // Attaches the behaviour to the dialog. A modeless view destroys its window when it is
+    // released; a modal one leaves that to the run.
+    CWxDialogView(CTemplateDialog& dialog, CDialogBehaviour& behaviour, bool modeless);
+    ~CWxDialogView() override;
+    CWxDialogView(const CWxDialogView&) = delete;
+    CWxDialogView& operator=(const CWxDialogView&) = delete;
+
+    CTemplateDialog* Window() const { return m_dialog.get(); }
+    // Shows the window and runs a nested event loop until EndDialog; every other top-level
+    // window that exists now is disabled meanwhile. Windows opened later (a modeless dialog of
+    // this one) stay usable, which a native modal run would not allow on every platform.
+    int RunModalLoop();
+    // Puts the focus where the behaviour asked for it before the window was shown.
+    void ApplyInitialFocus();
+
+    void SetTitle(std::string_view title) override;
+    std::string GetTitle() const override;
+    void EnableWindow(bool enable) override;
+    void EndDialog(int result) override;
+    int RunModal(const DialogTemplate& dialog, CDialogBehaviour& behaviour) override;
+    std::unique_ptr<IDialogView> OpenModeless(const DialogTemplate& dialog, CDialogBehaviour& behaviour) override;
+    void PostDeferred(int code) override;
+    void StartTimer(int timerId, int milliseconds) override;
+    void StopTimer(int timerId) override;
+    void SetWaitCursor(bool wait) override;
+    void Repaint() override;
+    void DispatchPending() override;
+
+    void SetText(int id, std::string_view text) override;
+    std::string GetText(int id) const override;
+    void Enable(int id, bool enable) override;
+    bool IsEnabled(int id) const override;
+    void Show(int id, bool show) override;
+    bool IsShown(int id) const override;
+    void SetFocus(int id) override;
+    int GetFocus() const override;
+
+    void SetCheck(int id, bool checked) override;
+    bool IsChecked(int id) const override;
+
+    void SetAddress(int id, const IpAddress& address) override;
+    IpAddress GetAddress(int id) const override;
+    void ClearAddress(int id) override;
+
+    void InsertColumn(int id, int column, const ListColumn& heading) override;
+    void SetColumnWidth(int id, int column, int width) override;
+    int GetColumnCount(int id) const override;
+    int GetRowCount(int id) const override;
+    int InsertRow(int id, int row, std::string_view text) override;
+    void SetCell(int id, int row, int column, std::string_view text) override;
+    std::string GetCell(int id, int row, int column) const override;
+    void DeleteRow(int id, int row) override;
+    void DeleteAllRows(int id) override;
+    void SetRowData(int id, int row, std::int64_t data) override;
+    std::int64_t GetRowData(int id, int row) const override;
+    void SelectRow(int id, int row, bool select) override;
+    bool IsRowSelected(int id, int row) const override;
+    int GetSelectedCount(int id) const override;
+    int GetNextSelectedRow(int id, int after) const override;
+    void SetFocusedRow(int id, int row) override;
+    int GetFocusedRow(int id) const override;
+    void EnsureRowVisible(int id, int row) override;
+    void SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare) override;
+
+    void ClearItems(int id) override;
+    int AddItem(int id, std::string_view text) override;
+    int GetItemCount(int id) const override;
+    std::string GetItemText(int id, int item) const override;
+    void SetSelection(int id, int item) override;
+    int GetSelection(int id) const override;
+
+private:
+    // Counts changes in progress; events raised meanwhile are ours, not the user's.
+    class Quiet {
+    public:
+        explicit Quiet(const CWxDialogView& view) : m_view(view) { ++m_view.m_quiet; }
+        ~Quiet() { --m_view.m_quiet; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+    private:
+        const CWxDialogView& m_view;
+    };
+
+    // The behaviour, when it may hear an event now.
+    CDialogBehaviour* Listener() const;
+    wxWindow* Find(int id) const;
+    ControlKind KindOf(int id) const;
+    template <class T>
+    T* Get(int id) const;
+
+    void BindEvents();
+    void BindList(int id, wxListCtrl* list);
+    void OnCharHook(wxKeyEvent& event);
+    void ForwardList(int id, const ListNotify& notify);
+
+    wxWeakRef<CTemplateDialog> m_dialog;
+    CDialogBehaviour* m_behaviour;
+    bool m_modeless;
+    mutable int m_quiet = 0;
+    int m_waitCursor = 0;
+    int m_initialFocus = 0;
+    wxGUIEventLoop* m_modalLoop = nullptr;
+    std::optional<int> m_result;
+    std::map<int, std::unique_ptr<wxTimer>> m_timers;
+};
+
+// Builds the dialog, runs it modally over parent and returns the result it ended with.
+int RunModalDialog(wxWindow* parent, const DialogTemplate& dialog, CDialogBehaviour& behaviour);
+// Builds and shows the dialog without waiting; the window closes when the view is released.
+std::unique_ptr<CWxDialogView> OpenModelessDialog(wxWindow* parent, const DialogTemplate& dialog,
+                                                  CDialogBehaviour& behaviour);
+
+}  // namespace qor::ui

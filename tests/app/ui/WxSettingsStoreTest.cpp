@@ -1,0 +1,87 @@
+#include "app/AppShell.h"
+#include "app/ProgramLoader.h"
+#include "app/ui/WxSettingsStore.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kAppKey = "OLK\\OLK Remote File Manager";
+constexpr const char* kPrefs = "OLK\\OLK Remote File Manager\\User Preferences";
+
+}  // namespace
+
+TEST(WxSettingsStore, KeepsValuesInOneFileWithTheKeyPathsAsGroups)
+{
+    qortest::TempDir dir;
+    const auto file = dir / "config" / "QorFileManager" / "Software.ini";
+    {
+        CWxSettingsStore store(file);
+        EXPECT_FALSE(store.ReadString(kAppKey, "Version").has_value());
+        store.WriteString(kAppKey, "Version", " 1.1.12");
+        store.WriteString(kPrefs, "PathToSystemFolder", "/home/u/$HOME/Docs ");
+        store.WriteInt(kPrefs, "AutoAddCSVExt", 1);
+        store.WriteInt(kPrefs, "Negative", -5);
+        store.Flush();
+    }
+    const std::string text = qortest::ReadBytes(file);
+    EXPECT_NE(text.find("[OLK/OLK\\ Remote\\ File\\ Manager/User\\ Preferences]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Version=\" 1.1.12\""), std::string::npos) << text;
+
+    CWxSettingsStore store(file);
+    EXPECT_EQ(store.ReadString(kAppKey, "Version"), " 1.1.12");
+    EXPECT_EQ(store.ReadString(kPrefs, "PathToSystemFolder"), "/home/u/$HOME/Docs ");
+    EXPECT_EQ(store.ReadInt(kPrefs, "AutoAddCSVExt"), 1);
+    EXPECT_EQ(store.ReadInt(kPrefs, "Negative"), -5);
+    EXPECT_FALSE(store.ReadInt(kPrefs, "PathToSystemFolder").has_value());
+    EXPECT_FALSE(store.ReadInt(kPrefs, "Missing").has_value());
+    EXPECT_EQ(store.SubKeys(""), (std::vector<std::string>{"OLK"}));
+    EXPECT_EQ(store.SubKeys(kAppKey), (std::vector<std::string>{"User Preferences"}));
+    EXPECT_FALSE(store.SubKeys("OLK\\Nothing").has_value());
+}
+
+TEST(WxSettingsStore, OldKeysUnderSoftwareGoOnTheFirstSave)
+{
+    qortest::TempDir dir;
+    const auto file = dir / "Software.ini";
+    qortest::WriteBytes(file, "[OLK Remote File Manager]\nx=1\n"
+                              "[OLK Remote File Manager/Sub/Deeper]\ny=2\n"
+                              "[OLK Remote File Manager 2]\nz=3\n"
+                              "[Other/OLK Remote File Manager]\nw=4\n");
+    CWxSettingsStore store(file);
+    qortest::ScriptedPrompts prompts;
+    const CProgramLoader loader(2, dir / "none.txt");
+    CAppShell shell(loader, store, prompts, dir.Path());
+    shell.SaveSettings(nullptr);
+
+    CWxSettingsStore reread(file);
+    auto roots = reread.SubKeys("").value_or(std::vector<std::string>{});
+    std::sort(roots.begin(), roots.end());
+    EXPECT_EQ(roots, (std::vector<std::string>{"OLK", "Other"}));
+    EXPECT_EQ(reread.SubKeys("Other"), (std::vector<std::string>{"OLK Remote File Manager"}));
+    EXPECT_EQ(reread.ReadString(kAppKey, "Version"), " 1.1.12");
+    EXPECT_EQ(reread.ReadInt(kPrefs, "AutoCreateLocalFolder"), 0);
+}
+
+TEST(WxSettingsStore, ADamagedFileGivesTheDefaults)
+{
+    qortest::TempDir dir;
+    const auto file = dir / "Software.ini";
+    qortest::WriteBytes(file, std::string("\xff\xfe\x00[[[=\n\x01\x02", 11) + std::string(100000, '[') + "\n");
+    CWxSettingsStore store(file);
+    qortest::ScriptedPrompts prompts;
+    const CProgramLoader loader(2, dir / "none.txt");
+    CAppShell shell(loader, store, prompts, dir.Path());
+    shell.PathToSystemFolder = "/kept";
+    CNameIpRec last;
+    shell.LoadSettings(&last);
+    EXPECT_EQ(shell.PathToSystemFolder, "/kept");
+    EXPECT_FALSE(shell.AutoAddCSVExt);
+    EXPECT_EQ(last.GetIpText(), "0.0.0.0");
+
+    shell.SaveSettings(&last);
+    CWxSettingsStore reread(file);
+    EXPECT_EQ(reread.ReadString(kPrefs, "PathToSystemFolder"), "/kept");
+}

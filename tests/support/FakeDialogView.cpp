@@ -1,0 +1,665 @@
+#include "tests/support/FakeDialogView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qortest {
+
+using qor::ControlKind;
+using qor::ListEvent;
+using qor::ListNotify;
+
+namespace {
+
+std::string AddressText(const qor::IpAddress& a)
+{
+    return std::to_string(a[0]) + '.' + std::to_string(a[1]) + '.' + std::to_string(a[2]) + '.' +
+           std::to_string(a[3]);
+}
+
+}  // namespace
+
+FakeDialogView::FakeDialogView(const qor::DialogTemplate& dialog) : m_template(dialog), m_title(dialog.title)
+{
+    for (const qor::ControlRow& entry : dialog.controls) {
+        if (entry.id == qor::kIdStatic) continue;
+        Control& c = m_controls[entry.id];
+        c.source = &entry;
+        c.text = entry.text;
+        c.enabled = (entry.style & qor::style::kDisabled) == 0;
+        c.shown = (entry.style & qor::style::kHidden) == 0;
+    }
+}
+
+FakeDialogView::~FakeDialogView()
+{
+    if (m_behaviour != nullptr) m_behaviour->AttachView(nullptr);
+    if (auto owner = m_owner.lock()) std::erase(*owner, this);
+}
+
+void FakeDialogView::Open(qor::CDialogBehaviour& behaviour)
+{
+    m_behaviour = &behaviour;
+    behaviour.AttachView(this);
+    behaviour.OnInitDialog();
+}
+
+FakeDialogView* FakeDialogView::Modeless() const
+{
+    if (m_modeless->size() > 1) ADD_FAILURE() << "more than one modeless dialog is open";
+    return m_modeless->empty() ? nullptr : m_modeless->back();
+}
+
+// ---- state lookup ------------------------------------------------------------------------
+
+FakeDialogView::Control& FakeDialogView::At(int id, const char* what)
+{
+    auto it = m_controls.find(id);
+    if (it != m_controls.end()) return it->second;
+    ADD_FAILURE() << what << ": dialog \"" << m_template.title << "\" has no control " << id;
+    m_missing = Control{};
+    return m_missing;
+}
+
+const FakeDialogView::Control& FakeDialogView::At(int id, const char* what) const
+{
+    return const_cast<FakeDialogView*>(this)->At(id, what);
+}
+
+FakeDialogView::Control& FakeDialogView::Of(int id, ControlKind kind, const char* what)
+{
+    Control& c = At(id, what);
+    if (c.source != nullptr && c.source->kind != kind) {
+        ADD_FAILURE() << what << ": control " << id << " of \"" << m_template.title << "\" is of another kind";
+        m_missing = Control{};
+        return m_missing;
+    }
+    return c;
+}
+
+const FakeDialogView::Control& FakeDialogView::Of(int id, ControlKind kind, const char* what) const
+{
+    return const_cast<FakeDialogView*>(this)->Of(id, kind, what);
+}
+
+bool FakeDialogView::RowOk(const Control& c, int row, const char* what) const
+{
+    if (row >= 0 && row < static_cast<int>(c.rows.size())) return true;
+    if (c.source != nullptr) ADD_FAILURE() << what << ": no row " << row << " (" << c.rows.size() << " rows)";
+    return false;
+}
+
+// ---- the user's part ---------------------------------------------------------------------
+
+qor::CDialogBehaviour* FakeDialogView::Listener(const char* action)
+{
+    if (!IsOpen()) {
+        ADD_FAILURE() << action << " on dialog \"" << m_template.title << "\", which is not open";
+        return nullptr;
+    }
+    return m_behaviour;
+}
+
+FakeDialogView::Control& FakeDialogView::UserTarget(int id, const char* action)
+{
+    Control& c = At(id, action);
+    if (c.source != nullptr && (!c.shown || !c.enabled || !m_windowEnabled))
+        ADD_FAILURE() << action << ": control " << id << " is " << (c.shown ? "disabled" : "hidden");
+    return c;
+}
+
+void FakeDialogView::Click(int id)
+{
+    Control& c = UserTarget(id, "Click");
+    if (c.source == nullptr) return;
+    if (c.source->kind != ControlKind::Button && c.source->kind != ControlKind::CheckBox) {
+        ADD_FAILURE() << "Click: control " << id << " is not a button";
+        return;
+    }
+    if (c.source->kind == ControlKind::CheckBox) c.checked = !c.checked;
+    m_focus = id;
+    // The handler may close this dialog and so destroy this view: nothing may follow.
+    if (qor::CDialogBehaviour* b = Listener("Click")) b->OnCommand(id);
+}
+
+void FakeDialogView::Type(int id, std::string_view text)
+{
+    Control& c = UserTarget(id, "Type");
+    if (c.source == nullptr) return;
+    if (c.source->kind != ControlKind::Edit || (c.source->style & qor::style::kReadOnly) != 0) {
+        ADD_FAILURE() << "Type: control " << id << " is not an editable box";
+        return;
+    }
+    std::string typed(text);
+    if ((c.source->style & qor::style::kNumber) != 0)
+        std::erase_if(typed, [](char ch) { return ch < '0' || ch > '9'; });
+    c.text = typed;
+    m_focus = id;
+    if (qor::CDialogBehaviour* b = Listener("Type")) b->OnTextChanged(id);
+}
+
+void FakeDialogView::TypeAddress(int id, const qor::IpAddress& address)
+{
+    Control& c = UserTarget(id, "TypeAddress");
+    if (c.source == nullptr) return;
+    if (c.source->kind != ControlKind::IpField) {
+        ADD_FAILURE() << "TypeAddress: control " << id << " is not an address field";
+        return;
+    }
+    c.address = address;
+    c.addressBlank = false;
+    m_focus = id;
+}
+
+void FakeDialogView::Notify(int id, const ListNotify& notify)
+{
+    if (qor::CDialogBehaviour* b = Listener("list event")) b->OnListNotify(id, notify);
+}
+
+void FakeDialogView::ChangeRowState(int id, Control& list, int row, bool selected, bool focused)
+{
+    // An earlier event's handler may have removed rows.
+    if (row >= static_cast<int>(list.rows.size())) return;
+    ListRow& r = list.rows[static_cast<std::size_t>(row)];
+    const bool wasFocused = list.focusedRow == row;
+    if (r.selected == selected && wasFocused == focused) return;
+    r.selected = selected;
+    if (focused)
+        list.focusedRow = row;
+    else if (wasFocused)
+        list.focusedRow = -1;
+    Notify(id, {ListEvent::ItemChanged, row, -1, selected, focused});
+}
+
+void FakeDialogView::ClickRow(int id, int row)
+{
+    Control& list = UserTarget(id, "ClickRow");
+    if (list.source == nullptr || !RowOk(list, row, "ClickRow")) return;
+    m_focus = id;
+    for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
+        if (r != row) ChangeRowState(id, list, r, false, false);
+    ChangeRowState(id, list, row, true, true);
+    Notify(id, {ListEvent::Click, row});
+}
+
+void FakeDialogView::CtrlClickRow(int id, int row)
+{
+    Control& list = UserTarget(id, "CtrlClickRow");
+    if (list.source == nullptr || !RowOk(list, row, "CtrlClickRow")) return;
+    m_focus = id;
+    if (list.focusedRow >= 0 && list.focusedRow != row)
+        ChangeRowState(id, list, list.focusedRow, list.rows[static_cast<std::size_t>(list.focusedRow)].selected, false);
+    ChangeRowState(id, list, row, !list.rows[static_cast<std::size_t>(row)].selected, true);
+    Notify(id, {ListEvent::Click, row});
+}
+
+void FakeDialogView::ClickBelowRows(int id)
+{
+    Control& list = UserTarget(id, "ClickBelowRows");
+    if (list.source == nullptr) return;
+    m_focus = id;
+    for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
+        ChangeRowState(id, list, r, false, list.focusedRow == r);
+    Notify(id, {ListEvent::Click, -1});
+}
+
+void FakeDialogView::DoubleClickRow(int id, int row)
+{
+    ClickRow(id, row);
+    if (IsOpen()) Notify(id, {ListEvent::DoubleClick, row});
+}
+
+void FakeDialogView::DoubleClickBelowRows(int id)
+{
+    ClickBelowRows(id);
+    if (IsOpen()) Notify(id, {ListEvent::DoubleClick, -1});
+}
+
+void FakeDialogView::PressKey(int id, qor::Key key)
+{
+    Control& list = UserTarget(id, "PressKey");
+    if (list.source == nullptr) return;
+    ListNotify notify{ListEvent::KeyDown, list.focusedRow};
+    notify.key = key;
+    Notify(id, notify);
+}
+
+void FakeDialogView::PickItem(int id, int item)
+{
+    Control& combo = UserTarget(id, "PickItem");
+    if (combo.source == nullptr) return;
+    if (item < 0 || item >= static_cast<int>(combo.items.size())) {
+        ADD_FAILURE() << "PickItem: no item " << item;
+        return;
+    }
+    combo.selection = item;
+    if (qor::CDialogBehaviour* b = Listener("PickItem")) b->OnSelectionChanged(id);
+}
+
+void FakeDialogView::PressEnter()
+{
+    int id = qor::kIdOk;
+    for (const qor::ControlRow& entry : m_template.controls)
+        if (entry.kind == ControlKind::Button && (entry.style & qor::style::kDefault) != 0) id = entry.id;
+    if (auto it = m_controls.find(id); it != m_controls.end() && (!it->second.enabled || !it->second.shown)) return;
+    if (qor::CDialogBehaviour* b = Listener("Enter")) b->OnCommand(id);
+}
+
+void FakeDialogView::PressEscape()
+{
+    if (qor::CDialogBehaviour* b = Listener("Escape")) b->OnCommand(qor::kIdCancel);
+}
+
+void FakeDialogView::PressF1()
+{
+    if (qor::CDialogBehaviour* b = Listener("F1")) b->OnHelp();
+}
+
+void FakeDialogView::CloseBox()
+{
+    if (qor::CDialogBehaviour* b = Listener("close box")) b->OnClose();
+}
+
+void FakeDialogView::RunDeferred()
+{
+    while (!m_deferred.empty() && IsOpen()) {
+        const int code = m_deferred.front();
+        m_deferred.pop_front();
+        m_behaviour->OnDeferred(code);
+    }
+}
+
+void FakeDialogView::FireTimer(int timerId)
+{
+    if (!m_timers.contains(timerId)) {
+        ADD_FAILURE() << "timer " << timerId << " is not running";
+        return;
+    }
+    if (qor::CDialogBehaviour* b = Listener("timer")) b->OnTimer(timerId);
+}
+
+// ---- read-back ---------------------------------------------------------------------------
+
+std::vector<std::string> FakeDialogView::Row(int id, int row) const
+{
+    const Control& list = Of(id, ControlKind::ListView, "Row");
+    if (!RowOk(list, row, "Row")) return {};
+    return list.rows[static_cast<std::size_t>(row)].cells;
+}
+
+std::vector<int> FakeDialogView::SelectedRows(int id) const
+{
+    std::vector<int> rows;
+    const Control& list = Of(id, ControlKind::ListView, "SelectedRows");
+    for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
+        if (list.rows[static_cast<std::size_t>(r)].selected) rows.push_back(r);
+    return rows;
+}
+
+std::vector<std::string> FakeDialogView::ColumnTitles(int id) const
+{
+    std::vector<std::string> titles;
+    for (const Column& c : Of(id, ControlKind::ListView, "ColumnTitles").columns) titles.push_back(c.title);
+    return titles;
+}
+
+int FakeDialogView::TimerPeriod(int timerId) const
+{
+    auto it = m_timers.find(timerId);
+    return it == m_timers.end() ? 0 : it->second;
+}
+
+// ---- the window --------------------------------------------------------------------------
+
+void FakeDialogView::EndDialog(int result)
+{
+    if (m_result) ADD_FAILURE() << "dialog \"" << m_template.title << "\" ended twice";
+    m_result = result;
+}
+
+int FakeDialogView::RunModal(const qor::DialogTemplate& dialog, qor::CDialogBehaviour& behaviour)
+{
+    m_modalsRun.push_back(dialog.id);
+    FakeDialogView modal(dialog);
+    modal.Open(behaviour);
+    if (modal.IsOpen()) {
+        if (m_modalScripts.empty()) {
+            ADD_FAILURE() << "unscripted modal dialog \"" << dialog.title << "\"";
+            return qor::kIdCancel;
+        }
+        auto script = std::move(m_modalScripts.front());
+        m_modalScripts.pop_front();
+        script(modal);
+    }
+    if (!modal.EndResult()) {
+        ADD_FAILURE() << "modal dialog \"" << dialog.title << "\" was left open";
+        return qor::kIdCancel;
+    }
+    return *modal.EndResult();
+}
+
+std::unique_ptr<qor::IDialogView> FakeDialogView::OpenModeless(const qor::DialogTemplate& dialog,
+                                                               qor::CDialogBehaviour& behaviour)
+{
+    if (m_failModeless) {
+        m_failModeless = false;
+        return nullptr;
+    }
+    auto view = std::make_unique<FakeDialogView>(dialog);
+    view->m_owner = m_modeless;
+    m_modeless->push_back(view.get());
+    view->Open(behaviour);
+    return view;
+}
+
+void FakeDialogView::SetWaitCursor(bool wait)
+{
+    m_waitCursor += wait ? 1 : -1;
+    if (m_waitCursor < 0) ADD_FAILURE() << "wait cursor ended more often than begun";
+}
+
+void FakeDialogView::DispatchPending()
+{
+    if (onDispatchPending) onDispatchPending();
+}
+
+// ---- any control -------------------------------------------------------------------------
+
+void FakeDialogView::SetText(int id, std::string_view text)
+{
+    Control& c = At(id, "SetText");
+    if (c.source == nullptr) return;
+    switch (c.source->kind) {
+    case ControlKind::ListView:
+        ADD_FAILURE() << "SetText on list view " << id;
+        break;
+    case ControlKind::IpField: {
+        unsigned a = 0, b = 0, d = 0, e = 0;
+        c.address = {};
+        if (std::sscanf(std::string(text).c_str(), "%u.%u.%u.%u", &a, &b, &d, &e) == 4)
+            c.address = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(d),
+                         static_cast<std::uint8_t>(e)};
+        c.addressBlank = false;
+        break;
+    }
+    case ControlKind::ComboBox: {
+        auto it = std::find(c.items.begin(), c.items.end(), text);
+        c.selection = it == c.items.end() ? -1 : static_cast<int>(it - c.items.begin());
+        break;
+    }
+    default:
+        c.text = text;
+        break;
+    }
+}
+
+std::string FakeDialogView::GetText(int id) const
+{
+    const Control& c = At(id, "GetText");
+    if (c.source == nullptr) return {};
+    switch (c.source->kind) {
+    case ControlKind::IpField:
+        return c.addressBlank ? std::string() : AddressText(c.address);
+    case ControlKind::ComboBox:
+        return c.selection >= 0 ? c.items[static_cast<std::size_t>(c.selection)] : std::string();
+    case ControlKind::ListView:
+        return {};
+    default:
+        return c.text;
+    }
+}
+
+void FakeDialogView::Enable(int id, bool enable)
+{
+    At(id, "Enable").enabled = enable;
+}
+
+bool FakeDialogView::IsEnabled(int id) const
+{
+    return At(id, "IsEnabled").enabled;
+}
+
+void FakeDialogView::Show(int id, bool show)
+{
+    At(id, "Show").shown = show;
+}
+
+bool FakeDialogView::IsShown(int id) const
+{
+    return At(id, "IsShown").shown;
+}
+
+void FakeDialogView::SetFocus(int id)
+{
+    if (At(id, "SetFocus").source != nullptr) m_focus = id;
+}
+
+void FakeDialogView::SetCheck(int id, bool checked)
+{
+    Of(id, ControlKind::CheckBox, "SetCheck").checked = checked;
+}
+
+bool FakeDialogView::IsChecked(int id) const
+{
+    return Of(id, ControlKind::CheckBox, "IsChecked").checked;
+}
+
+void FakeDialogView::SetAddress(int id, const qor::IpAddress& address)
+{
+    Control& c = Of(id, ControlKind::IpField, "SetAddress");
+    c.address = address;
+    c.addressBlank = false;
+}
+
+qor::IpAddress FakeDialogView::GetAddress(int id) const
+{
+    const Control& c = Of(id, ControlKind::IpField, "GetAddress");
+    return c.addressBlank ? qor::IpAddress{} : c.address;
+}
+
+void FakeDialogView::ClearAddress(int id)
+{
+    Control& c = Of(id, ControlKind::IpField, "ClearAddress");
+    c.address = {};
+    c.addressBlank = true;
+}
+
+bool FakeDialogView::IsAddressBlank(int id) const
+{
+    return Of(id, ControlKind::IpField, "IsAddressBlank").addressBlank;
+}
+
+// ---- list views --------------------------------------------------------------------------
+
+void FakeDialogView::InsertColumn(int id, int column, const qor::ListColumn& heading)
+{
+    Control& list = Of(id, ControlKind::ListView, "InsertColumn");
+    const auto at = static_cast<std::size_t>(std::clamp(column, 0, static_cast<int>(list.columns.size())));
+    list.columns.insert(list.columns.begin() + static_cast<std::ptrdiff_t>(at), {std::string(heading.title), heading.width});
+    for (ListRow& row : list.rows) row.cells.insert(row.cells.begin() + static_cast<std::ptrdiff_t>(at), std::string());
+}
+
+void FakeDialogView::SetColumnWidth(int id, int column, int width)
+{
+    Control& list = Of(id, ControlKind::ListView, "SetColumnWidth");
+    if (column < 0 || column >= static_cast<int>(list.columns.size())) {
+        ADD_FAILURE() << "SetColumnWidth: no column " << column;
+        return;
+    }
+    list.columns[static_cast<std::size_t>(column)].width = width;
+}
+
+int FakeDialogView::GetColumnCount(int id) const
+{
+    return static_cast<int>(Of(id, ControlKind::ListView, "GetColumnCount").columns.size());
+}
+
+int FakeDialogView::GetRowCount(int id) const
+{
+    return static_cast<int>(Of(id, ControlKind::ListView, "GetRowCount").rows.size());
+}
+
+int FakeDialogView::InsertRow(int id, int row, std::string_view text)
+{
+    Control& list = Of(id, ControlKind::ListView, "InsertRow");
+    if (list.source == nullptr) return -1;
+    const int at = std::clamp(row, 0, static_cast<int>(list.rows.size()));
+    ListRow r;
+    r.cells.resize(std::max<std::size_t>(1, list.columns.size()));
+    r.cells[0] = text;
+    list.rows.insert(list.rows.begin() + at, std::move(r));
+    if (list.focusedRow >= at) ++list.focusedRow;
+    return at;
+}
+
+void FakeDialogView::SetCell(int id, int row, int column, std::string_view text)
+{
+    Control& list = Of(id, ControlKind::ListView, "SetCell");
+    if (!RowOk(list, row, "SetCell")) return;
+    auto& cells = list.rows[static_cast<std::size_t>(row)].cells;
+    if (column < 0 || column >= static_cast<int>(cells.size())) {
+        ADD_FAILURE() << "SetCell: no column " << column;
+        return;
+    }
+    cells[static_cast<std::size_t>(column)] = text;
+}
+
+std::string FakeDialogView::GetCell(int id, int row, int column) const
+{
+    const Control& list = Of(id, ControlKind::ListView, "GetCell");
+    if (!RowOk(list, row, "GetCell")) return {};
+    const auto& cells = list.rows[static_cast<std::size_t>(row)].cells;
+    return column >= 0 && column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)]
+                                                                  : std::string();
+}
+
+void FakeDialogView::DeleteRow(int id, int row)
+{
+    Control& list = Of(id, ControlKind::ListView, "DeleteRow");
+    if (!RowOk(list, row, "DeleteRow")) return;
+    list.rows.erase(list.rows.begin() + row);
+    if (list.focusedRow == row)
+        list.focusedRow = -1;
+    else if (list.focusedRow > row)
+        --list.focusedRow;
+}
+
+void FakeDialogView::DeleteAllRows(int id)
+{
+    Control& list = Of(id, ControlKind::ListView, "DeleteAllRows");
+    list.rows.clear();
+    list.focusedRow = -1;
+}
+
+void FakeDialogView::SetRowData(int id, int row, std::int64_t data)
+{
+    Control& list = Of(id, ControlKind::ListView, "SetRowData");
+    if (RowOk(list, row, "SetRowData")) list.rows[static_cast<std::size_t>(row)].data = data;
+}
+
+std::int64_t FakeDialogView::GetRowData(int id, int row) const
+{
+    const Control& list = Of(id, ControlKind::ListView, "GetRowData");
+    return RowOk(list, row, "GetRowData") ? list.rows[static_cast<std::size_t>(row)].data : 0;
+}
+
+void FakeDialogView::SelectRow(int id, int row, bool select)
+{
+    Control& list = Of(id, ControlKind::ListView, "SelectRow");
+    if (RowOk(list, row, "SelectRow")) list.rows[static_cast<std::size_t>(row)].selected = select;
+}
+
+bool FakeDialogView::IsRowSelected(int id, int row) const
+{
+    const Control& list = Of(id, ControlKind::ListView, "IsRowSelected");
+    return RowOk(list, row, "IsRowSelected") && list.rows[static_cast<std::size_t>(row)].selected;
+}
+
+int FakeDialogView::GetSelectedCount(int id) const
+{
+    return static_cast<int>(SelectedRows(id).size());
+}
+
+int FakeDialogView::GetNextSelectedRow(int id, int after) const
+{
+    const Control& list = Of(id, ControlKind::ListView, "GetNextSelectedRow");
+    for (int r = std::max(0, after + 1); r < static_cast<int>(list.rows.size()); ++r)
+        if (list.rows[static_cast<std::size_t>(r)].selected) return r;
+    return -1;
+}
+
+void FakeDialogView::SetFocusedRow(int id, int row)
+{
+    Control& list = Of(id, ControlKind::ListView, "SetFocusedRow");
+    if (RowOk(list, row, "SetFocusedRow")) list.focusedRow = row;
+}
+
+int FakeDialogView::GetFocusedRow(int id) const
+{
+    return Of(id, ControlKind::ListView, "GetFocusedRow").focusedRow;
+}
+
+void FakeDialogView::EnsureRowVisible(int id, int row)
+{
+    RowOk(Of(id, ControlKind::ListView, "EnsureRowVisible"), row, "EnsureRowVisible");
+}
+
+void FakeDialogView::SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare)
+{
+    Control& list = Of(id, ControlKind::ListView, "SortRows");
+    const std::int64_t focused =
+        list.focusedRow >= 0 ? list.rows[static_cast<std::size_t>(list.focusedRow)].data : std::int64_t{-1};
+    std::stable_sort(list.rows.begin(), list.rows.end(),
+                     [&](const ListRow& a, const ListRow& b) { return compare(a.data, b.data) < 0; });
+    if (list.focusedRow >= 0)
+        for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
+            if (list.rows[static_cast<std::size_t>(r)].data == focused) list.focusedRow = r;
+}
+
+// ---- combo boxes -------------------------------------------------------------------------
+
+void FakeDialogView::ClearItems(int id)
+{
+    Control& combo = Of(id, ControlKind::ComboBox, "ClearItems");
+    combo.items.clear();
+    combo.selection = -1;
+}
+
+int FakeDialogView::AddItem(int id, std::string_view text)
+{
+    Control& combo = Of(id, ControlKind::ComboBox, "AddItem");
+    if (combo.source == nullptr) return -1;
+    combo.items.emplace_back(text);
+    return static_cast<int>(combo.items.size()) - 1;
+}
+
+int FakeDialogView::GetItemCount(int id) const
+{
+    return static_cast<int>(Of(id, ControlKind::ComboBox, "GetItemCount").items.size());
+}
+
+std::string FakeDialogView::GetItemText(int id, int item) const
+{
+    const Control& combo = Of(id, ControlKind::ComboBox, "GetItemText");
+    if (item < 0 || item >= static_cast<int>(combo.items.size())) {
+        ADD_FAILURE() << "GetItemText: no item " << item;
+        return {};
+    }
+    return combo.items[static_cast<std::size_t>(item)];
+}
+
+void FakeDialogView::SetSelection(int id, int item)
+{
+    Control& combo = Of(id, ControlKind::ComboBox, "SetSelection");
+    if (item >= static_cast<int>(combo.items.size())) ADD_FAILURE() << "SetSelection: no item " << item;
+    combo.selection = item < 0 || item >= static_cast<int>(combo.items.size()) ? -1 : item;
+}
+
+int FakeDialogView::GetSelection(int id) const
+{
+    return Of(id, ControlKind::ComboBox, "GetSelection").selection;
+}
+
+}  // namespace qortest

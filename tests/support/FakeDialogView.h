@@ -1,0 +1,190 @@
+#pragma once
+// A dialog view for tests: holds the state of every control of a template by id, checks that
+// the behaviour addresses only controls the template has (with the right kind), and plays the
+// user's part: clicks, typing, row selection, keys, firing the events the real window would
+// fire. Modal dialogs opened over it run a script the test queues; modeless ones stay open
+// and reachable until their owner releases them.
+
+#include "resources/DialogBehaviour.h"
+#include "resources/DialogTemplate.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qortest {
+
+class FakeDialogView final : public qor::IDialogView {
+public:
+    explicit FakeDialogView(const qor::DialogTemplate& dialog);
+    ~FakeDialogView() override;
+    FakeDialogView(const FakeDialogView&) = delete;
+    FakeDialogView& operator=(const FakeDialogView&) = delete;
+
+    // Attaches the behaviour and runs its initialisation, as showing the window does.
+    void Open(qor::CDialogBehaviour& behaviour);
+    // Open and not ended.
+    bool IsOpen() const { return m_behaviour != nullptr && !m_result; }
+    std::optional<int> EndResult() const { return m_result; }
+    const qor::DialogTemplate& Template() const { return m_template; }
+
+    // What the user does. Each fails the test when the control is missing, hidden or disabled.
+    void Click(int id);  // button; a check box toggles first
+    void Type(int id, std::string_view text);  // replaces an edit's text
+    void TypeAddress(int id, const qor::IpAddress& address);
+    void ClickRow(int id, int row);      // selects that row alone and focuses it
+    void CtrlClickRow(int id, int row);  // toggles the row's selection and focuses it
+    void ClickBelowRows(int id);         // clears the selection
+    void DoubleClickRow(int id, int row);
+    void DoubleClickBelowRows(int id);
+    void PressKey(int id, qor::Key key);  // a key in a list view
+    void PickItem(int id, int item);      // combo box
+    void PressEnter();
+    void PressEscape();
+    void PressF1();
+    void CloseBox();
+    // Delivers the deferred calls posted so far.
+    void RunDeferred();
+    void FireTimer(int timerId);
+
+    // The next modal dialog opened over this one runs this script (with the dialog's fake
+    // view, already initialised); a modal dialog without a script fails the test.
+    void OnNextModal(std::function<void(FakeDialogView&)> script) { m_modalScripts.push_back(std::move(script)); }
+    const std::vector<int>& ModalsRun() const { return m_modalsRun; }
+    // The open modeless dialog owned by this one, or nullptr.
+    FakeDialogView* Modeless() const;
+    // The next OpenModeless fails, as when the window cannot be made.
+    void FailNextModeless() { m_failModeless = true; }
+
+    // Read-back helpers.
+    std::vector<std::string> Row(int id, int row) const;
+    std::vector<int> SelectedRows(int id) const;
+    std::vector<std::string> ColumnTitles(int id) const;
+    int WaitCursorDepth() const { return m_waitCursor; }
+    bool IsWindowEnabled() const { return m_windowEnabled; }
+    int TimerPeriod(int timerId) const;  // 0 when stopped
+
+    // qor::IDialogView
+    void SetTitle(std::string_view title) override { m_title = title; }
+    std::string GetTitle() const override { return m_title; }
+    void EnableWindow(bool enable) override { m_windowEnabled = enable; }
+    void EndDialog(int result) override;
+    int RunModal(const qor::DialogTemplate& dialog, qor::CDialogBehaviour& behaviour) override;
+    std::unique_ptr<qor::IDialogView> OpenModeless(const qor::DialogTemplate& dialog,
+                                                   qor::CDialogBehaviour& behaviour) override;
+    void PostDeferred(int code) override { m_deferred.push_back(code); }
+    void StartTimer(int timerId, int milliseconds) override { m_timers[timerId] = milliseconds; }
+    void StopTimer(int timerId) override { m_timers.erase(timerId); }
+    void SetWaitCursor(bool wait) override;
+    void Repaint() override {}
+    void DispatchPending() override;
+
+    void SetText(int id, std::string_view text) override;
+    std::string GetText(int id) const override;
+    void Enable(int id, bool enable) override;
+    bool IsEnabled(int id) const override;
+    void Show(int id, bool show) override;
+    bool IsShown(int id) const override;
+    void SetFocus(int id) override;
+    int GetFocus() const override { return m_focus; }
+
+    void SetCheck(int id, bool checked) override;
+    bool IsChecked(int id) const override;
+
+    void SetAddress(int id, const qor::IpAddress& address) override;
+    qor::IpAddress GetAddress(int id) const override;
+    void ClearAddress(int id) override;
+    // True when the address field's boxes are blank.
+    bool IsAddressBlank(int id) const;
+
+    void InsertColumn(int id, int column, const qor::ListColumn& heading) override;
+    void SetColumnWidth(int id, int column, int width) override;
+    int GetColumnCount(int id) const override;
+    int GetRowCount(int id) const override;
+    int InsertRow(int id, int row, std::string_view text) override;
+    void SetCell(int id, int row, int column, std::string_view text) override;
+    std::string GetCell(int id, int row, int column) const override;
+    void DeleteRow(int id, int row) override;
+    void DeleteAllRows(int id) override;
+    void SetRowData(int id, int row, std::int64_t data) override;
+    std::int64_t GetRowData(int id, int row) const override;
+    void SelectRow(int id, int row, bool select) override;
+    bool IsRowSelected(int id, int row) const override;
+    int GetSelectedCount(int id) const override;
+    int GetNextSelectedRow(int id, int after) const override;
+    void SetFocusedRow(int id, int row) override;
+    int GetFocusedRow(int id) const override;
+    void EnsureRowVisible(int id, int row) override;
+    void SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare) override;
+
+    void ClearItems(int id) override;
+    int AddItem(int id, std::string_view text) override;
+    int GetItemCount(int id) const override;
+    std::string GetItemText(int id, int item) const override;
+    void SetSelection(int id, int item) override;
+    int GetSelection(int id) const override;
+
+    // Called by the owner when a pump of pending events happens (DispatchPending); lets a test
+    // act while long work runs, e.g. press Cancel.
+    std::function<void()> onDispatchPending;
+
+private:
+    struct ListRow {
+        std::vector<std::string> cells;
+        std::int64_t data = 0;
+        bool selected = false;
+    };
+    struct Column {
+        std::string title;
+        int width = 0;
+    };
+    struct Control {
+        const qor::ControlRow* source = nullptr;
+        std::string text;
+        bool enabled = true;
+        bool shown = true;
+        bool checked = false;
+        qor::IpAddress address{};
+        bool addressBlank = true;
+        std::vector<Column> columns;
+        std::vector<ListRow> rows;
+        int focusedRow = -1;
+        std::vector<std::string> items;
+        int selection = -1;
+    };
+    // The modeless dialogs owned by a view; shared so that either may go first.
+    using ModelessSet = std::vector<FakeDialogView*>;
+
+    Control& At(int id, const char* what);
+    const Control& At(int id, const char* what) const;
+    Control& Of(int id, qor::ControlKind kind, const char* what);
+    const Control& Of(int id, qor::ControlKind kind, const char* what) const;
+    bool RowOk(const Control& c, int row, const char* what) const;
+    Control& UserTarget(int id, const char* action);
+    qor::CDialogBehaviour* Listener(const char* action);
+    void Notify(int id, const qor::ListNotify& notify);
+    void ChangeRowState(int id, Control& list, int row, bool selected, bool focused);
+
+    const qor::DialogTemplate& m_template;
+    std::map<int, Control> m_controls;
+    Control m_missing;
+    qor::CDialogBehaviour* m_behaviour = nullptr;
+    std::optional<int> m_result;
+    std::string m_title;
+    bool m_windowEnabled = true;
+    int m_focus = 0;
+    int m_waitCursor = 0;
+    std::deque<int> m_deferred;
+    std::map<int, int> m_timers;
+    std::deque<std::function<void(FakeDialogView&)>> m_modalScripts;
+    std::vector<int> m_modalsRun;
+    std::shared_ptr<ModelessSet> m_modeless = std::make_shared<ModelessSet>();
+    std::weak_ptr<ModelessSet> m_owner;
+    bool m_failModeless = false;
+};
+
+}  // namespace qortest
