@@ -71,6 +71,7 @@ public:
         g_stopRequested = 0;
         struct sigaction action {};
         action.sa_handler = RequestStop;
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &m_oldInt);
         sigaction(SIGTERM, &action, &m_oldTerm);
