@@ -36,7 +36,10 @@ constexpr const char* kName = "BIG.CSV";
 // A host that answers nothing and only works out the percent a window would show.
 class BenchHost final : public ITransferHost {
 public:
-    void ShowTransferProgress(std::int64_t bytes, std::int64_t size) override { m_nPercent = TransferPercent(bytes, size); }
+    void ShowTransferProgress(std::int64_t bytes, std::int64_t size) override
+    {
+        m_nPercent = TransferPercent(bytes, size);
+    }
     bool AskYesNo(const std::string&) override { return false; }
     void ShowMessage(const std::string& text, MessageIcon) override { m_strMessage = text; }
     bool ShowDuplicateFileDialog(DUPLICATE_FILE_DATA&) override { return false; }

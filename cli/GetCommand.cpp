@@ -45,7 +45,8 @@ bool ParseOptions(std::span<const std::string> args, GetOptions& options)
             options.addCsvExt = true;
         } else if (a == "--to" && i + 1 < args.size()) {
             options.to = args[++i];
-        } else if (a == "--on-conflict" && i + 1 < args.size() && (args[i + 1] == "skip" || args[i + 1] == "overwrite")) {
+        } else if (a == "--on-conflict" && i + 1 < args.size() &&
+                   (args[i + 1] == "skip" || args[i + 1] == "overwrite")) {
             options.onConflict = args[++i] == "skip" ? OnConflict::Skip : OnConflict::Overwrite;
         } else {
             return false;
@@ -190,7 +191,9 @@ bool SelectNamedFiles(const Target& target, const std::vector<std::string>& name
     CCommInterface comm(target.ip, target.port);
     if (!IdentifyPanel(comm)) return false;
     CCardFileAccess card(&comm);
-    if (!(UsesFileCommands() ? card.ListFiles(request.listing, "*.*") : card.ListFilesByPacket(request.listing, "*.*"))) {
+    const bool listed =
+        UsesFileCommands() ? card.ListFiles(request.listing, "*.*") : card.ListFilesByPacket(request.listing, "*.*");
+    if (!listed) {
         PrintFailure(comm, card);
         return false;
     }

@@ -153,7 +153,8 @@ bool CFileTransfer::FailCopy(std::string_view name)
 
 CFileTransfer::Conflict CFileTransfer::ResolveConflict(const DIR_DATA& entry, const fs::path& folder, fs::path& target)
 {
-    if (m_bApplyToNext && m_nAction != ACTION_RENAME) return m_nAction == ACTION_OVERWRITE ? Conflict::Fetch : Conflict::Skip;
+    if (m_bApplyToNext && m_nAction != ACTION_RENAME)
+        return m_nAction == ACTION_OVERWRITE ? Conflict::Fetch : Conflict::Skip;
 
     DUPLICATE_FILE_DATA dialog;
     dialog.m_strFileName = entry.m_strName;

@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <string>
 
-enum class MessageIcon { None, Error, Warning, Question };
+// The icon of a message box: none (a plain message) or the error icon.
+enum class MessageIcon { None, Error };
 
 class ITransferHost {
 public:

@@ -14,7 +14,8 @@ inline constexpr std::string_view kCopyQuestion = "Copy selected remote panel fi
 inline constexpr std::string_view kMoveQuestion =
     "This copies the selected Remote Panel files to the Local Computer and then deletes the files from the Remote "
     "Panel.\nMove the selected remote panel file(s) to Local Computer?";
-inline constexpr std::string_view kMoveCopyFailed = "Error in copying files. Hence did not perform any delete operation.";
+inline constexpr std::string_view kMoveCopyFailed =
+    "Error in copying files. Hence did not perform any delete operation.";
 inline constexpr std::string_view kCantOpenLocalFile = "Can't open local file.";
 inline constexpr std::string_view kFwriteError = "fwrite error.";
 

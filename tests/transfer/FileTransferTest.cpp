@@ -130,7 +130,8 @@ TEST_P(FileTransferPathTest, PanelLostMidFileKeepsThePreviousTargetAndMoveDelete
     EXPECT_EQ(host.endStatus, TRANSFER_FAILED);
     ASSERT_EQ(host.messages.size(), 3u);
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
-    const std::string why = GetParam() == FetchPath::CardReads ? "\nUnable to read file B.CSV" : "\nError in copying B.CSV";
+    const std::string why =
+        GetParam() == FetchPath::CardReads ? "\nUnable to read file B.CSV" : "\nError in copying B.CSV";
     EXPECT_TRUE(host.messages[0].text.ends_with(why)) << host.messages[0].text;
     EXPECT_GT(host.messages[0].text.size(), why.size());  // with the channel's or the client's text first
     EXPECT_EQ(host.messages[1], (ShownMessage{tt::CopyFailedText("B.CSV"), MessageIcon::Error}));
@@ -258,7 +259,8 @@ TEST_F(FileTransferTest, RenameTakesTheDialogsCheckedNameForEveryConflict)
 {
     panel.PutOnCard("LOG.TXT", "first");
     panel.PutOnCard("LOG2.TXT", "second");
-    for (const char* name : {"LOG.TXT.CSV", "LOG2.TXT.CSV", "taken.txt"}) qortest::WriteText(panel.Root() / name, "old");
+    for (const char* name : {"LOG.TXT.CSV", "LOG2.TXT.CSV", "taken.txt"})
+        qortest::WriteText(panel.Root() / name, "old");
     // Typed names, tried as the dialog's OK button would, until one passes.
     std::deque<std::string> typed = {"  ", "log.txt", "a+b.txt", "taken.txt", " new log.txt ", "second.txt"};
     std::vector<std::string> refusals;

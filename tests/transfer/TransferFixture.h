@@ -76,7 +76,10 @@ public:
         progress.emplace_back(bytes, size);
         if (onProgress) onProgress(bytes, size);
     }
-    void SelectLocalFolder(const std::filesystem::path& folder) override { events.push_back("select " + folder.string()); }
+    void SelectLocalFolder(const std::filesystem::path& folder) override
+    {
+        events.push_back("select " + folder.string());
+    }
     void BeginRemoteDelete() override { events.push_back("delete on"); }
     void EndRemoteDelete(bool bDeleted) override { events.push_back(bDeleted ? "delete ok" : "delete failed"); }
     bool AskYesNo(const std::string& question) override
