@@ -208,6 +208,45 @@ protected:
     std::unique_ptr<CFileTransfer> transfer = panel.MakeTransfer(host);
 };
 
+TEST(FileTransferFaultTest, PanelThatStopsAnsweringOrShortensTheFileKeepsThePreviousTarget)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TransferFixture&)> inject;
+        const char* channelText;  // how the card error report begins; empty: the message alone
+    };
+    const Case cases[] = {
+        {"stops answering", [](TransferFixture& p) { p.Server().SetFaults({.mute = true}); },
+         "Incorrect Communication Packet  (Time Out Error)."},
+        {"file shrinks", [](TransferFixture& p) { fs::resize_file(p.Card() / "B.CSV", 10000); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferFixture panel(FetchPath::CardReads);
+        panel.PutOnCard("B.CSV", Content(200000, 10));  // beyond what the panel reads ahead
+        qortest::WriteText(panel.Root() / "B.CSV", "the copy of yesterday");
+        RecordingHost host;
+        host.dialog = Answer(ACTION_OVERWRITE);
+        auto transfer = panel.MakeTransfer(host, std::chrono::milliseconds(300));
+        const TRANSFER_REQUEST request = panel.Request();
+        host.onProgress = [&](std::int64_t bytes, std::int64_t) {
+            if (bytes == 20 * 254) c.inject(panel);
+        };
+
+        EXPECT_FALSE(transfer->TransferSelectedFiles(request));
+
+        EXPECT_EQ(host.endStatus, TRANSFER_FAILED);
+        ASSERT_EQ(host.messages.size(), 2u);
+        EXPECT_TRUE(host.messages[0].text.starts_with(c.channelText)) << host.messages[0].text;
+        EXPECT_TRUE(host.messages[0].text.ends_with("Unable to read file B.CSV")) << host.messages[0].text;
+        EXPECT_EQ(host.messages[0].text == "Unable to read file B.CSV", *c.channelText == '\0');
+        EXPECT_EQ(host.messages[1], (ShownMessage{tt::CopyFailedText("B.CSV"), MessageIcon::Error}));
+        EXPECT_EQ(ReadText(panel.Root() / "B.CSV"), "the copy of yesterday");
+        EXPECT_EQ(TreeOf(panel.Root()), Names{"B.CSV"});
+        EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+    }
+}
+
 TEST_F(FileTransferTest, ConflictAnswersAndTheRunsMemory)
 {
     for (const char* name : {"A.CSV", "B.CSV", "C.CSV", "D.CSV"}) {

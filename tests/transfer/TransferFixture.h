@@ -234,13 +234,14 @@ public:
         return request;
     }
 
-    // A run with short socket waits, so that a silent TFTP server fails in well under a second.
-    std::unique_ptr<CFileTransfer> MakeTransfer(RecordingHost& host)
+    // A run with short waits, so that a silent panel or TFTP server fails within seconds.
+    std::unique_ptr<CFileTransfer> MakeTransfer(RecordingHost& host,
+                                                std::chrono::milliseconds reply = std::chrono::milliseconds(2000))
     {
         auto transfer = std::make_unique<CFileTransfer>(
             host,
-            [](const std::string& ip, std::int32_t port) {
-                return std::make_unique<CCommInterface>(ip, port, QuickTransport(std::chrono::milliseconds(2000)));
+            [reply](const std::string& ip, std::int32_t port) {
+                return std::make_unique<CCommInterface>(ip, port, QuickTransport(reply));
             },
             m_sockets);
         return transfer;
