@@ -3,7 +3,8 @@
 // block) against the bare card-read loop (open, reads of at most 254 bytes written to a
 // file, close). Each repetition runs both back to back, in alternating order, so that they
 // see the same load on a shared machine; the summary gives the run's extra cost as median
-// and minimum over the repetitions.
+// and minimum over the repetitions. A second benchmark times the copy into place alone, the
+// local work the run adds to the reads.
 
 #include "bench/BenchSummary.h"
 #include "card/CardFileAccess.h"
@@ -12,6 +13,7 @@
 #include "sim/CardFolder.h"
 #include "sim/CardSession.h"
 #include "transfer/FileTransfer.h"
+#include "transfer/LocalFiles.h"
 #include "transfer/TransferProgress.h"
 
 #include <benchmark/benchmark.h>
@@ -186,7 +188,28 @@ void BM_TransferRunBesideBareCardReads(benchmark::State& state)
     }
 }
 
+// The local work the run adds to the card reads: the fetched file copied into place.
+void BM_CopyIntoPlace(benchmark::State& state)
+{
+    if (!TheFixture().Ok() || TimeTransferRun() == 0) {
+        state.SkipWithError("the transfer run failed");
+        return;
+    }
+    const fs::path source = TheFixture().Target();
+    const fs::path target = TheFixture().BareFile();
+    for (auto _ : state) {
+        std::string error;
+        if (!CopyFileIntoPlace(source, target, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFileSize));
+}
+
 }  // namespace
+
+BENCHMARK(BM_CopyIntoPlace)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_TransferRunBesideBareCardReads)
     ->UseManualTime()
@@ -209,7 +232,8 @@ int main(int argc, char** argv)
         std::printf("%-6s transfer run %.3f s (%.2f MiB/s), bare card reads %.3f s: the run costs %+.1f%%\n", statistic,
                     run, kFileSize / run / (1024.0 * 1024.0), bare, 100.0 * (run - bare) / bare);
     }
-    std::printf("median of the paired repetitions: the run costs %+.1f%% (target: at most +5%%)\n",
-                reporter.Value("median", "extra_%"));
+    if (reporter.Value("median", "bare_s") > 0)
+        std::printf("median of the paired repetitions: the run costs %+.1f%% (target: at most +5%%)\n",
+                    reporter.Value("median", "extra_%"));
     return 0;
 }
