@@ -5,6 +5,7 @@
 // per second. The summary gives the median and the minimum over the repetitions.
 
 #include "bench/BarePingPong.h"
+#include "bench/BenchSummary.h"
 #include "card/CardFileAccess.h"
 #include "dorrel/PanelServer.h"
 #include "link/CommInterface.h"
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,32 +129,6 @@ void BM_CardReadBesideBareRoundTrips(benchmark::State& state)
     }
 }
 
-double Min(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-// Prints as usual and keeps the aggregated counters for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && !r.error_occurred)
-                for (const auto& [name, counter] : r.counters) m_values[r.aggregate_name + " " + name] = counter.value;
-    }
-    double Value(const std::string& statistic, const std::string& counter) const
-    {
-        const auto it = m_values.find(statistic + " " + counter);
-        return it == m_values.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_values;
-};
-
 }  // namespace
 
 BENCHMARK(BM_CardReadBesideBareRoundTrips)
@@ -162,13 +136,13 @@ BENCHMARK(BM_CardReadBesideBareRoundTrips)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7)
-    ->ComputeStatistics("min", Min, benchmark::StatisticUnit::kTime);
+    ->ComputeStatistics("min", qorbench::Min, benchmark::StatisticUnit::kTime);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
+    qorbench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (const char* statistic : {"median", "min"}) {

@@ -27,6 +27,9 @@ int RunList(const Target& target, std::span<const std::string> args);
 int RunRemove(const Target& target, std::span<const std::string> args);
 int RunRename(const Target& target, std::span<const std::string> args);
 int RunBackup(const Target& target, std::span<const std::string> args);
+// Copy and Move of named files to this computer, as the program's window does them.
+int RunGet(const Target& target, std::span<const std::string> args);
+int RunMove(const Target& target, std::span<const std::string> args);
 // Fetches one file by TFTP from port 69 of the target (its --port does not apply).
 int RunTftpGet(const Target& target, std::span<const std::string> args);
 

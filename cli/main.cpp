@@ -10,12 +10,17 @@
 
 namespace {
 
+constexpr std::string_view kTransferUsage =
+    "[--to DIR] [--auto-folders] [--add-csv-ext] [--on-conflict skip|overwrite] NAME...";
+
 constexpr qorfm::Command kCommands[] = {
     {"identify", "", qorfm::RunIdentify},
     {"ls", "[PATTERN]", qorfm::RunList},
     {"rm", "NAME...", qorfm::RunRemove},
     {"rename", "OLD NEW", qorfm::RunRename},
     {"backup", "NAME... | --all", qorfm::RunBackup},
+    {"get", kTransferUsage, qorfm::RunGet},
+    {"move", kTransferUsage, qorfm::RunMove},
     {"tftp-get", "REMOTE LOCAL", qorfm::RunTftpGet},
 };
 

@@ -1,0 +1,39 @@
+#pragma once
+// Shared pieces of the benchmark programs that print a summary after the usual table.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qorbench {
+
+inline double Min(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// Prints as usual and keeps the aggregated counters for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && !r.error_occurred)
+                for (const auto& [name, counter] : r.counters) m_values[r.aggregate_name + " " + name] = counter.value;
+    }
+    double Value(const std::string& statistic, const std::string& counter) const
+    {
+        const auto it = m_values.find(statistic + " " + counter);
+        return it == m_values.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_values;
+};
+
+}  // namespace qorbench

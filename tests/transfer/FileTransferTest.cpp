@@ -1,0 +1,445 @@
+// Copy and Move runs against the emulated panel on loopback, through both fetch paths.
+
+#include "tests/transfer/TransferFixture.h"
+#include "transfer/TransferTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace tt = transfer_text;
+using qortest::Answer;
+using qortest::Content;
+using qortest::FetchPath;
+using qortest::ReadText;
+using qortest::RecordingHost;
+using qortest::ShownMessage;
+using qortest::TransferFixture;
+using qortest::TreeOf;
+using Names = std::vector<std::string>;
+
+class FileTransferPathTest : public ::testing::TestWithParam<FetchPath> {
+protected:
+    // The TFTP server takes port 69, so each TFTP test has a loopback address of its own.
+    std::string Address(int n) const
+    {
+        return GetParam() == FetchPath::Tftp ? "127.0.70." + std::to_string(n) : "127.0.0.1";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, FileTransferPathTest, ::testing::Values(FetchPath::CardReads, FetchPath::Tftp),
+                         qortest::FetchPathName);
+
+TEST_P(FileTransferPathTest, CopiesTheSelectionAndPassesOverFoldersAndEmptyFiles)
+{
+    TransferFixture panel(GetParam(), Address(1));
+    fs::create_directory(panel.Card() / "SUB");
+    panel.PutOnCard("A.CSV", Content(3000, 1));
+    panel.PutOnCard("B.CSV", Content(70000, 2));
+    panel.PutOnCard("C.TXT", Content(600, 3));
+    panel.PutOnCard("EMPTY.CSV", "");
+    RecordingHost host;
+    auto transfer = panel.MakeTransfer(host);
+    const TRANSFER_REQUEST request = panel.Request();
+    ASSERT_EQ(request.selected.size(), 5u);
+
+    EXPECT_TRUE(transfer->TransferSelectedFiles(request));
+
+    EXPECT_EQ(host.endStatus, TRANSFER_OK);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), Content(3000, 1));
+    EXPECT_EQ(ReadText(panel.Root() / "B.CSV"), Content(70000, 2));
+    EXPECT_EQ(ReadText(panel.Root() / "C.TXT"), Content(600, 3));
+    EXPECT_EQ(TreeOf(panel.Root()), (Names{"A.CSV", "B.CSV", "C.TXT"}));
+    EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+    EXPECT_EQ(transfer->GetCopiedNames(), (Names{"A.CSV", "B.CSV", "C.TXT"}));
+    EXPECT_EQ(host.events, (Names{
+                               "mode on 5",
+                               "1051 Tranferring files 1 of 5...  ",
+                               "1052 Tranferring A.CSV...",
+                               "1051 Tranferring files 2 of 5...  ",
+                               "step",
+                               "1052 Tranferring B.CSV...",
+                               "1051 Tranferring files 3 of 5...  ",
+                               "step",
+                               "1052 Tranferring C.TXT...",
+                               "step",
+                               "select " + panel.Root().string(),
+                               "mode off 5",
+                           }));
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), std::make_pair(std::int64_t{600}, std::int64_t{600}));
+    EXPECT_TRUE(std::find(host.progress.begin(), host.progress.end(),
+                          std::make_pair(std::int64_t{70000}, std::int64_t{70000})) != host.progress.end());
+}
+
+TEST_P(FileTransferPathTest, CancelDuringTheSecondOfThreeFilesLeavesNoPartAndMoveDeletesNothing)
+{
+    TransferFixture panel(GetParam(), Address(2));
+    for (const char* name : {"A.CSV", "B.CSV", "C.CSV"}) panel.PutOnCard(name, Content(20000, 4));
+    RecordingHost host;
+    auto transfer = panel.MakeTransfer(host);
+    int blocksOfB = 0;
+    host.onProgress = [&](std::int64_t, std::int64_t) {
+        if (host.currentFile != "Tranferring B.CSV...") return;
+        ++blocksOfB;
+        transfer->RequestCancel();
+    };
+
+    EXPECT_FALSE(transfer->MoveSelectedFiles(panel.Request()));
+
+    EXPECT_EQ(blocksOfB, 1);  // noticed right after the block it was asked in
+    EXPECT_EQ(host.endStatus, TRANSFER_CANCELLED);
+    EXPECT_EQ(transfer->GetTransferStatus(), TRANSFER_OK);
+    EXPECT_EQ(host.messages, (std::vector<ShownMessage>{{tt::CopyCancelledText("B.CSV"), MessageIcon::Error},
+                                                         {std::string(tt::kMoveCopyFailed), MessageIcon::Error}}));
+    EXPECT_EQ(TreeOf(panel.Root()), Names{"A.CSV"});
+    EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), Content(20000, 4));
+    EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "1052 Tranferring C.CSV..."), 0);
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "delete on"), 0);
+    EXPECT_TRUE(panel.OnCard("A.CSV") && panel.OnCard("B.CSV") && panel.OnCard("C.CSV"));
+}
+
+TEST_P(FileTransferPathTest, PanelLostMidFileKeepsThePreviousTargetAndMoveDeletesNothing)
+{
+    TransferFixture panel(GetParam(), Address(3));
+    panel.PutOnCard("A.CSV", Content(2000, 5));
+    panel.PutOnCard("B.CSV", Content(40000, 6));
+    qortest::WriteText(panel.Root() / "B.CSV", "the copy of yesterday");
+    RecordingHost host;
+    host.dialog = Answer(ACTION_OVERWRITE);
+    auto transfer = panel.MakeTransfer(host);
+    const TRANSFER_REQUEST request = panel.Request();
+    if (GetParam() == FetchPath::CardReads) {
+        // A: prepare, open, two seeks, 8 reads, close; B: prepare, open, two seeks, then 20 reads.
+        panel.Server().SetFaults({.closeAfter = 13 + 4 + 20});
+    } else {
+        host.onProgress = [&](std::int64_t bytes, std::int64_t) {
+            if (host.currentFile == "Tranferring B.CSV..." && bytes >= 8192) panel.Tftp()->Stop();
+        };
+    }
+
+    EXPECT_FALSE(transfer->MoveSelectedFiles(request));
+
+    EXPECT_EQ(host.endStatus, TRANSFER_FAILED);
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+    const std::string why =
+        GetParam() == FetchPath::CardReads ? "\nUnable to read file B.CSV" : "\nError in copying B.CSV";
+    EXPECT_TRUE(host.messages[0].text.ends_with(why)) << host.messages[0].text;
+    EXPECT_GT(host.messages[0].text.size(), why.size());  // with the channel's or the client's text first
+    EXPECT_EQ(host.messages[1], (ShownMessage{tt::CopyFailedText("B.CSV"), MessageIcon::Error}));
+    EXPECT_EQ(host.messages[2], (ShownMessage{std::string(tt::kMoveCopyFailed), MessageIcon::Error}));
+    EXPECT_EQ(ReadText(panel.Root() / "B.CSV"), "the copy of yesterday");
+    EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), Content(2000, 5));
+    EXPECT_EQ(TreeOf(panel.Root()), (Names{"A.CSV", "B.CSV"}));
+    EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+    EXPECT_TRUE(panel.OnCard("A.CSV") && panel.OnCard("B.CSV"));
+}
+
+TEST_P(FileTransferPathTest, FullDiskKeepsThePreviousTargetAndIsReported)
+{
+    TransferFixture panel(GetParam(), Address(4));
+    panel.PutOnCard("B.CSV", Content(5000, 7));
+    qortest::WriteText(panel.Root() / "B.CSV", "the copy of yesterday");
+    RecordingHost host;
+    host.dialog = Answer(ACTION_OVERWRITE);
+    auto transfer = panel.MakeTransfer(host);
+    const TRANSFER_REQUEST request = panel.Request();
+
+    // Once the last block is in, no file may grow beyond 1 KiB: the card path still has its
+    // temporary file to close, the TFTP path has closed it and copies into place next.
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    host.onProgress = [&](std::int64_t bytes, std::int64_t size) {
+        if (bytes != size) return;
+        rlimit small = old;
+        small.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    };
+    const bool ok = transfer->TransferSelectedFiles(request);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(host.endStatus, TRANSFER_FAILED);
+    const std::string first = GetParam() == FetchPath::CardReads
+                                  ? std::string(tt::kFwriteError)
+                                  : tt::LocalWriteFailedText(panel.Root() / "B.CSV", std::strerror(EFBIG));
+    EXPECT_EQ(host.messages, (std::vector<ShownMessage>{{first, MessageIcon::Error},
+                                                         {tt::CopyFailedText("B.CSV"), MessageIcon::Error}}));
+    EXPECT_EQ(ReadText(panel.Root() / "B.CSV"), "the copy of yesterday");
+    EXPECT_EQ(TreeOf(panel.Root()), Names{"B.CSV"});
+    EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+}
+
+TEST_P(FileTransferPathTest, MoveDeletesExactlyTheCopiedFiles)
+{
+    TransferFixture panel(GetParam(), Address(5));
+    for (const char* name : {"A.CSV", "B.CSV", "C.CSV"}) panel.PutOnCard(name, Content(1000, 8));
+    qortest::WriteText(panel.Root() / "B.CSV", "kept");
+    RecordingHost host;
+    host.dialog = Answer(ACTION_SKIP);
+    auto transfer = panel.MakeTransfer(host);
+
+    EXPECT_TRUE(transfer->MoveSelectedFiles(panel.Request()));
+
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.events.back(), "delete ok");
+    EXPECT_FALSE(panel.OnCard("A.CSV"));
+    EXPECT_TRUE(panel.OnCard("B.CSV"));
+    EXPECT_FALSE(panel.OnCard("C.CSV"));
+    EXPECT_EQ(ReadText(panel.Root() / "B.CSV"), "kept");
+    EXPECT_EQ(ReadText(panel.Root() / "C.CSV"), Content(1000, 8));
+}
+
+// The rest does not depend on the fetch path: card reads.
+class FileTransferTest : public ::testing::Test {
+protected:
+    TransferFixture panel{FetchPath::CardReads};
+    RecordingHost host;
+    std::unique_ptr<CFileTransfer> transfer = panel.MakeTransfer(host);
+};
+
+TEST(FileTransferFaultTest, PanelThatStopsAnsweringOrShortensTheFileKeepsThePreviousTarget)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TransferFixture&)> inject;
+        const char* channelText;  // how the card error report begins; empty: the message alone
+    };
+    const Case cases[] = {
+        {"stops answering", [](TransferFixture& p) { p.Server().SetFaults({.mute = true}); },
+         "Incorrect Communication Packet  (Time Out Error)."},
+        {"file shrinks", [](TransferFixture& p) { fs::resize_file(p.Card() / "B.CSV", 10000); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferFixture panel(FetchPath::CardReads);
+        panel.PutOnCard("B.CSV", Content(200000, 10));  // beyond what the panel reads ahead
+        qortest::WriteText(panel.Root() / "B.CSV", "the copy of yesterday");
+        RecordingHost host;
+        host.dialog = Answer(ACTION_OVERWRITE);
+        auto transfer = panel.MakeTransfer(host, std::chrono::milliseconds(300));
+        const TRANSFER_REQUEST request = panel.Request();
+        host.onProgress = [&](std::int64_t bytes, std::int64_t) {
+            if (bytes == 20 * 254) c.inject(panel);
+        };
+
+        EXPECT_FALSE(transfer->TransferSelectedFiles(request));
+
+        EXPECT_EQ(host.endStatus, TRANSFER_FAILED);
+        ASSERT_EQ(host.messages.size(), 2u);
+        EXPECT_TRUE(host.messages[0].text.starts_with(c.channelText)) << host.messages[0].text;
+        EXPECT_TRUE(host.messages[0].text.ends_with("Unable to read file B.CSV")) << host.messages[0].text;
+        EXPECT_EQ(host.messages[0].text == "Unable to read file B.CSV", *c.channelText == '\0');
+        EXPECT_EQ(host.messages[1], (ShownMessage{tt::CopyFailedText("B.CSV"), MessageIcon::Error}));
+        EXPECT_EQ(ReadText(panel.Root() / "B.CSV"), "the copy of yesterday");
+        EXPECT_EQ(TreeOf(panel.Root()), Names{"B.CSV"});
+        EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+    }
+}
+
+TEST_F(FileTransferTest, ConflictAnswersAndTheRunsMemory)
+{
+    for (const char* name : {"A.CSV", "B.CSV", "C.CSV", "D.CSV"}) {
+        panel.PutOnCard(name, "new");
+        qortest::WriteText(panel.Root() / name, "old");
+    }
+    std::deque<std::function<bool(DUPLICATE_FILE_DATA&)>> answers = {
+        Answer(ACTION_OVERWRITE),                  // A
+        [](DUPLICATE_FILE_DATA&) { return false; },  // B: closed without OK
+        Answer(ACTION_OVERWRITE, true),            // C, and D without asking
+    };
+    host.dialog = [&](DUPLICATE_FILE_DATA& d) {
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer(d);
+    };
+
+    EXPECT_TRUE(transfer->TransferSelectedFiles(panel.Request()));
+
+    ASSERT_EQ(host.dialogs.size(), 3u);
+    const DUPLICATE_FILE_DATA& first = host.dialogs[0];
+    EXPECT_EQ(first.m_strFileName, "A.CSV");
+    EXPECT_EQ(first.m_strSize, "3");
+    EXPECT_EQ(first.m_strFolder, panel.Root());
+    EXPECT_EQ(first.m_strTarget, panel.Root() / "A.CSV");
+    EXPECT_EQ(first.m_nAction, ACTION_SKIP);
+    EXPECT_FALSE(first.m_bApplyToNext);
+    EXPECT_EQ(host.dialogs[1].m_nAction, ACTION_OVERWRITE);  // remembered from A
+    EXPECT_EQ(host.dialogs[2].m_nAction, ACTION_OVERWRITE);  // closing without OK changed nothing
+    EXPECT_FALSE(host.dialogs[2].m_bApplyToNext);
+    EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), "new");
+    EXPECT_EQ(ReadText(panel.Root() / "B.CSV"), "old");
+    EXPECT_EQ(ReadText(panel.Root() / "C.CSV"), "new");
+    EXPECT_EQ(ReadText(panel.Root() / "D.CSV"), "new");
+    EXPECT_EQ(transfer->GetCopiedNames(), (Names{"A.CSV", "C.CSV", "D.CSV"}));
+
+    // The next run starts afresh; Skip with the flag then passes over every conflict.
+    host.dialogs.clear();
+    host.dialog = Answer(ACTION_SKIP, true);
+    EXPECT_TRUE(transfer->TransferSelectedFiles(panel.Request()));
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].m_nAction, ACTION_SKIP);
+    EXPECT_FALSE(host.dialogs[0].m_bApplyToNext);
+    EXPECT_TRUE(transfer->GetCopiedNames().empty());
+    EXPECT_EQ(host.endStatus, TRANSFER_OK);
+}
+
+TEST_F(FileTransferTest, RenameTakesTheDialogsCheckedNameForEveryConflict)
+{
+    panel.PutOnCard("LOG.TXT", "first");
+    panel.PutOnCard("LOG2.TXT", "second");
+    for (const char* name : {"LOG.TXT.CSV", "LOG2.TXT.CSV", "taken.txt"})
+        qortest::WriteText(panel.Root() / name, "old");
+    // Typed names, tried as the dialog's OK button would, until one passes.
+    std::deque<std::string> typed = {"  ", "log.txt", "a+b.txt", "taken.txt", " new log.txt ", "second.txt"};
+    std::vector<std::string> refusals;
+    host.dialog = [&](DUPLICATE_FILE_DATA& d) {
+        d.m_nAction = ACTION_RENAME;
+        std::string message;
+        while (!typed.empty()) {
+            const std::string text = typed.front();
+            typed.pop_front();
+            if (CheckDuplicateFileAnswer(d, text, true, message)) return true;
+            refusals.push_back(message);
+        }
+        return false;
+    };
+    TRANSFER_REQUEST request = panel.Request();
+    request.bAutoAddCSVExt = true;
+
+    EXPECT_TRUE(transfer->TransferSelectedFiles(request));
+
+    EXPECT_EQ(refusals, (Names{"Please entry valid file name.", "Please entry new file name.",
+                               "Please entry valid file name.", "File already exists.\nPlease entry new file name."}));
+    ASSERT_EQ(host.dialogs.size(), 2u);
+    EXPECT_EQ(host.dialogs[1].m_nAction, ACTION_RENAME);  // Rename asks again, with the flag ticked
+    EXPECT_TRUE(host.dialogs[1].m_bApplyToNext);
+    EXPECT_EQ(host.dialogs[1].m_strTarget, panel.Root() / "LOG2.TXT.CSV");
+    // The new name is used as typed: no CSV extension is added to it.
+    EXPECT_EQ(ReadText(panel.Root() / "new log.txt"), "first");
+    EXPECT_EQ(ReadText(panel.Root() / "second.txt"), "second");
+    EXPECT_EQ(ReadText(panel.Root() / "LOG.TXT.CSV"), "old");
+    EXPECT_EQ(TreeOf(panel.Root()), (Names{"LOG.TXT.CSV", "LOG2.TXT.CSV", "new log.txt", "second.txt", "taken.txt"}));
+}
+
+TEST_F(FileTransferTest, ARenameThatIsNotAPlainNameFailsTheCopy)
+{
+    panel.PutOnCard("A.CSV", "new");
+    qortest::WriteText(panel.Root() / "A.CSV", "old");
+    host.dialog = Answer(ACTION_RENAME, false, "../escaped.csv");
+
+    EXPECT_FALSE(transfer->TransferSelectedFiles(panel.Request()));
+
+    EXPECT_EQ(host.endStatus, TRANSFER_FAILED);
+    EXPECT_EQ(host.messages, (std::vector<ShownMessage>{{tt::CopyFailedText("A.CSV"), MessageIcon::Error}}));
+    EXPECT_FALSE(fs::exists(panel.Root().parent_path() / "escaped.csv"));
+    EXPECT_EQ(TreeOf(panel.Root()), Names{"A.CSV"});
+}
+
+TEST_F(FileTransferTest, RemoteNamesThatAreNotPlainFileNamesAreRefused)
+{
+    const std::string names[] = {"..", ".", "", "../up.csv", "sub/a.csv", "sub\\a.csv", "c:a.csv",
+                                 std::string("a\nb.csv"), std::string("a\x7f.csv")};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        RecordingHost quiet;
+        CFileTransfer run(quiet);
+        TRANSFER_REQUEST request = panel.Request();
+        request.listing.RemoveAll();
+        request.listing.Add({name, "10", {}});
+        request.selected = {0};
+        request.bAutoCreateLocalFolder = true;
+        const unsigned before = panel.Server().GetRequestCount();
+
+        EXPECT_FALSE(run.TransferSelectedFiles(request));
+
+        EXPECT_EQ(quiet.endStatus, TRANSFER_FAILED);
+        EXPECT_EQ(quiet.messages, (std::vector<ShownMessage>{{tt::CopyFailedText(name), MessageIcon::Error}}));
+        EXPECT_EQ(panel.Server().GetRequestCount(), before);  // the panel was not asked for it
+        EXPECT_EQ(TreeOf(panel.Root().parent_path()), (Names{"card", "root", "tmp"}));
+    }
+}
+
+TEST_F(FileTransferTest, RootFolderQuestionNoStopsTheRunAndYesCopiesIntoTheRoot)
+{
+    panel.PutOnCard("00101L00.CSV", "a");
+    panel.PutOnCard("90315A07.CSV", "b");
+    panel.PutOnCard("LOG.TXT", "c");
+    TRANSFER_REQUEST request = panel.Request();
+    request.bAutoCreateLocalFolder = true;
+    const std::string question =
+        tt::RootFolderQuestion("Unable to recognise file name format for 'LOG.TXT'.", "LOG.TXT", panel.Root());
+    EXPECT_EQ(question, "Unable to recognise file name format for 'LOG.TXT'.\nDo you want to copy remote file ( "
+                        "LOG.TXT ) to Root Folder ( " + panel.Root().string() + " )?");
+    host.answers = {false};
+
+    EXPECT_FALSE(transfer->MoveSelectedFiles(request));
+
+    EXPECT_EQ(host.questions, Names{question});
+    EXPECT_EQ(host.messages, (std::vector<ShownMessage>{{std::string(tt::kMoveCopyFailed), MessageIcon::Error}}));
+    EXPECT_EQ(host.endStatus, TRANSFER_CANCELLED);
+    EXPECT_TRUE(panel.OnCard("00101L00.CSV") && panel.OnCard("90315A07.CSV") && panel.OnCard("LOG.TXT"));
+    EXPECT_EQ(ReadText(panel.Root() / "Year 2010/Month 01/Day 01/Line L/Batch 00/00101L00.CSV"), "a");
+    EXPECT_EQ(ReadText(panel.Root() / "Year 2019/Month 03/Day 15/Line A/Batch 07/90315A07.CSV"), "b");
+    EXPECT_FALSE(fs::exists(panel.Root() / "LOG.TXT"));
+
+    host.answers = {true};
+    host.dialog = Answer(ACTION_SKIP, true);
+    EXPECT_TRUE(transfer->TransferSelectedFiles(request));
+    EXPECT_EQ(ReadText(panel.Root() / "LOG.TXT"), "c");
+    EXPECT_EQ(host.endStatus, TRANSFER_OK);
+}
+
+TEST_F(FileTransferTest, CsvExtensionIsAddedToEveryOtherName)
+{
+    for (const char* name : {"DATA01.CSV", "data02.csv", "LOG.TXT", ".csv"}) panel.PutOnCard(name, name);
+    TRANSFER_REQUEST request = panel.Request();
+    ASSERT_EQ(request.selected.size(), 4u);
+    request.bAutoAddCSVExt = true;
+
+    EXPECT_TRUE(transfer->TransferSelectedFiles(request));
+
+    EXPECT_EQ(TreeOf(panel.Root()), (Names{".csv.CSV", "DATA01.CSV", "LOG.TXT.CSV", "data02.csv"}));
+    EXPECT_EQ(ReadText(panel.Root() / "LOG.TXT.CSV"), "LOG.TXT");
+}
+
+TEST_F(FileTransferTest, OnlyFoldersAndEmptyFilesCompleteWithNothingCopiedOrDeleted)
+{
+    fs::create_directory(panel.Card() / "SUB");
+    panel.PutOnCard("EMPTY.CSV", "");
+
+    EXPECT_TRUE(transfer->MoveSelectedFiles(panel.Request()));
+
+    EXPECT_EQ(host.endStatus, TRANSFER_OK);
+    EXPECT_EQ(host.steps, 1);
+    EXPECT_EQ(host.events.back(), "delete ok");
+    EXPECT_TRUE(panel.OnCard("SUB") && panel.OnCard("EMPTY.CSV"));
+    EXPECT_EQ(TreeOf(panel.Root()), Names{});
+}
+
+TEST_F(FileTransferTest, ReadsTheWholeFileWhenTheListingSizeIsOlder)
+{
+    panel.PutOnCard("GROWN.CSV", Content(5000, 9));
+    TRANSFER_REQUEST request = panel.Request();
+    request.listing.RemoveAll();
+    request.listing.Add({"GROWN.CSV", "100", {}});
+
+    EXPECT_TRUE(transfer->TransferSelectedFiles(request));
+
+    EXPECT_EQ(ReadText(panel.Root() / "GROWN.CSV"), Content(5000, 9));
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), std::make_pair(std::int64_t{5000}, std::int64_t{100}));
+    for (const auto& [bytes, size] : host.progress) EXPECT_LE(TransferPercent(bytes, size), 100);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# qorfm get and move as programs against qor-panel-sim on loopback: both fetch paths, the
+# conflict rule, automatic folders, a lost panel, Ctrl+C, exit codes and texts.
+set -euo pipefail
+qorfm=$1
+sim=$2
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# start_sim ADDRESS OPTIONS...: sets $port.
+start_sim() {
+  local address=$1
+  shift
+  local log=$work/sim-${#pids[@]}.log
+  "$sim" --listen "$address" --port 0 "$@" >"$log" 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 1 100); do
+    grep -q '^listening on' "$log" && break
+    sleep 0.05
+  done
+  port=$(sed -n 's/^listening on [0-9.]*:\([0-9]*\).*$/\1/p' "$log")
+  [ -n "$port" ] || fail "the emulated panel did not start: $(cat "$log")"
+}
+
+# run WANTED_EXIT_CODE COMMAND...: output in $work/out and $work/err.
+run() {
+  local want=$1
+  shift
+  set +e
+  "$@" >"$work/out" 2>"$work/err"
+  local rc=$?
+  set -e
+  [ "$rc" -eq "$want" ] || fail "$* exited $rc, wanted $want; stderr: $(cat "$work/err")"
+}
+
+expect_err() {
+  [ "$(cat "$work/err")" == "$1" ] || fail "expected on stderr
+$1
+got
+$(cat "$work/err")"
+}
+
+card=$work/card
+to=$work/to
+mkdir -p "$card/SUB" "$to"
+head -c 30000 /dev/urandom >"$card/90315A07.CSV"
+head -c 300 /dev/urandom >"$card/LOG.TXT"
+: >"$card/EMPTY.CSV"
+
+# Card reads (the default panel has file access commands).
+start_sim 127.0.0.1 --card "$card" --tftp-port 0
+q=("$qorfm" --port "$port" 127.0.0.1)
+run 2 "${q[@]}" get --to "$to"
+run 2 "${q[@]}" get --on-conflict ask LOG.TXT
+run 1 "${q[@]}" get --to "$to" LOG.TXT nope.csv SUB EMPTY.CSV
+expect_err "nope.csv: no such file on the panel.
+SUB: a folder or an empty file; there is nothing to copy.
+EMPTY.CSV: a folder or an empty file; there is nothing to copy."
+[ -z "$(ls -A "$to")" ] || fail "files arrived although a name was refused"
+
+run 0 "${q[@]}" get --to "$to" --auto-folders --add-csv-ext log.txt 90315A07.CSV
+expect_err "Unable to recognise file name format for 'LOG.TXT'.
+Do you want to copy remote file ( LOG.TXT ) to Root Folder ( $to )?
+Yes: copying it to the root folder."
+cmp -s "$card/90315A07.CSV" "$to/Year 2019/Month 03/Day 15/Line A/Batch 07/90315A07.CSV" || fail "auto folder copy differs"
+cmp -s "$card/LOG.TXT" "$to/LOG.TXT.CSV" || fail "LOG.TXT.CSV differs"
+
+# An existing target is skipped by default, and that counts as done.
+echo old >"$to/LOG.TXT"
+run 0 "${q[@]}" get --to "$to" LOG.TXT
+expect_err "$to/LOG.TXT exists; LOG.TXT skipped."
+[ "$(cat "$to/LOG.TXT")" == old ] || fail "a skipped target changed"
+run 0 "${q[@]}" get --to "$to" --on-conflict overwrite LOG.TXT
+cmp -s "$card/LOG.TXT" "$to/LOG.TXT" || fail "overwrite did not replace the target"
+
+# A read-only target: qorfm runs as root in the tests, so a file stands where the folder should be.
+touch "$work/not-a-folder"
+run 1 "${q[@]}" get --to "$work/not-a-folder" LOG.TXT
+expect_err "Unable to write the local file $work/not-a-folder/LOG.TXT.
+Not a directory
+Error in copying file.
+Could not copy the remote file LOG.TXT to the Local Computer."
+
+# Move deletes exactly what arrived.
+mkdir -p "$to/moved"
+run 0 "${q[@]}" move --to "$to/moved" LOG.TXT 90315A07.CSV
+[ ! -e "$card/LOG.TXT" ] && [ ! -e "$card/90315A07.CSV" ] || fail "move left files on the card"
+[ -f "$to/moved/LOG.TXT" ] && [ -f "$to/moved/90315A07.CSV" ] || fail "move did not copy"
+
+# A panel lost in the middle of the second file: nothing partial, the old copy stays, no delete.
+head -c 2000 /dev/urandom >"$card/A.CSV"
+head -c 40000 /dev/urandom >"$card/B.CSV"
+echo yesterday >"$to/B.CSV"
+# The listing connection, then the run's: A takes 13 requests, B's open 4, then 20 reads.
+start_sim 127.0.0.1 --card "$card" --tftp-port 0 --close-after 37
+run 1 "$qorfm" --port "$port" 127.0.0.1 move --to "$to" --on-conflict overwrite A.CSV B.CSV
+tail -n 4 "$work/err" >"$work/err4"
+[ "$(cat "$work/err4")" == "Unable to read file B.CSV
+Error in copying file.
+Could not copy the remote file B.CSV to the Local Computer.
+Error in copying files. Hence did not perform any delete operation." ] || fail "lost panel texts: $(cat "$work/err")"
+[ "$(cat "$to/B.CSV")" == yesterday ] || fail "the previous copy of B.CSV was destroyed"
+[ -f "$card/A.CSV" ] && [ -f "$card/B.CSV" ] || fail "a failed move deleted files"
+[ -z "$(find "$to" -name '*.part')" ] || fail "a part file was left behind"
+
+# Ctrl+C cancels after the current block and leaves nothing of the file.
+head -c 200000 /dev/urandom >"$card/SLOW.CSV"
+start_sim 127.0.0.1 --card "$card" --tftp-port 0 --delay-ms 3
+mkdir -p "$work/tmp"
+TMPDIR=$work/tmp "$qorfm" --port "$port" 127.0.0.1 get --to "$to" SLOW.CSV 2>"$work/err" &
+get_pid=$!
+for _ in $(seq 1 200); do
+  [ -n "$(ls -A "$work/tmp")" ] && break
+  sleep 0.05
+done
+[ -n "$(ls -A "$work/tmp")" ] || fail "the transfer of SLOW.CSV did not begin"
+kill -INT "$get_pid"
+set +e
+wait "$get_pid"
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "qorfm ended with $rc on Ctrl+C"
+expect_err "Transfer file canceled.
+Could not copy the remote file SLOW.CSV to the Local Computer."
+[ ! -e "$to/SLOW.CSV" ] && [ -z "$(ls -A "$work/tmp")" ] || fail "Ctrl+C left a file behind"
+
+# A panel without file access commands sends by TFTP (port 69 of its address, which belongs
+# to this test alone) and deletes by file packets.
+start_sim 127.0.70.200 --card "$card" --type 162 --tftp-port 69
+mkdir -p "$work/tftp"
+cp "$card/A.CSV" "$card/B.CSV" "$work/"
+run 0 "$qorfm" --port "$port" 127.0.70.200 move --to "$work/tftp" A.CSV B.CSV
+cmp -s "$work/tftp/A.CSV" "$work/A.CSV" && cmp -s "$work/tftp/B.CSV" "$work/B.CSV" || fail "TFTP move did not copy"
+[ ! -e "$card/A.CSV" ] && [ ! -e "$card/B.CSV" ] || fail "TFTP move left files on the card"
+echo "qorfm get and move: all checks passed"

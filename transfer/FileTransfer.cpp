@@ -1,0 +1,274 @@
+#include "transfer/FileTransfer.h"
+
+#include "card/CardFileAccess.h"
+#include "link/CommInterface.h"
+#include "link/DeviceInfo.h"
+#include "tftp/TftpClient.h"
+#include "transfer/AutoFolder.h"
+#include "transfer/LocalFiles.h"
+#include "transfer/RemoteName.h"
+#include "transfer/TransferTexts.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Large enough that the temporary file sees one system call per many card reads.
+constexpr std::size_t kLocalBuffer = 64 * 1024;
+
+// The listing's size text read as a decimal integer (leading digits; "<DIR>" reads as 0).
+std::int64_t SizeFromText(const std::string& text)
+{
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+bool ExistsAt(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::unique_ptr<CCommInterface> DefaultChannel(const std::string& ipText, std::int32_t port)
+{
+    return std::make_unique<CCommInterface>(ipText, port);
+}
+
+}  // namespace
+
+CFileTransfer::CFileTransfer(ITransferHost& host, ChannelFactory makeChannel, IUdpSockets& sockets)
+    : m_host(host), m_makeChannel(makeChannel ? std::move(makeChannel) : DefaultChannel), m_sockets(sockets)
+{
+}
+
+bool CFileTransfer::TransferSelectedFiles(const TRANSFER_REQUEST& request)
+{
+    const int nSelected = static_cast<int>(request.selected.size());
+    m_host.SetTransferMode(true, nSelected, m_nTransferStatus);
+    m_nTransferStatus = TRANSFER_OK;
+    const bool ok = CopySelectedFiles(request, request.rootFolder);
+    m_host.SetTransferMode(false, nSelected, m_nTransferStatus);
+    m_nTransferStatus = TRANSFER_OK;
+    return ok;
+}
+
+bool CFileTransfer::MoveSelectedFiles(const TRANSFER_REQUEST& request)
+{
+    if (!TransferSelectedFiles(request)) {
+        m_host.ShowMessage(std::string(transfer_text::kMoveCopyFailed), MessageIcon::Error);
+        return false;
+    }
+    return DeleteCopiedFiles(request);
+}
+
+bool CFileTransfer::DeleteCopiedFiles(const TRANSFER_REQUEST& request)
+{
+    m_host.BeginRemoteDelete();
+    bool ok = true;
+    {
+        const std::unique_ptr<CCommInterface> comm = m_makeChannel(request.strIpText, request.nPort);
+        CCardFileAccess card(comm.get());
+        ok = UsesFileCommands() ? card.DeleteFiles(m_copiedNames) : card.DeleteFilesByPacket(m_copiedNames);
+        if (!ok) ShowCardError(*comm, card.GetErrorText());
+    }
+    m_host.EndRemoteDelete(ok);
+    return ok;
+}
+
+bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs::path& root)
+{
+    m_copiedNames.clear();
+    m_bApplyToNext = false;
+    m_nAction = ACTION_SKIP;
+    if (request.strIpText.empty()) return false;
+    m_strIpText = request.strIpText;
+    const std::unique_ptr<CCommInterface> comm = m_makeChannel(request.strIpText, request.nPort);
+
+    const int n = static_cast<int>(request.selected.size());
+    for (int i = 0; i < n; ++i) {
+        const DIR_DATA entry = request.listing.GetAt(request.selected[static_cast<std::size_t>(i)]);
+        if (entry.IsDirectory()) continue;
+        const std::string& name = entry.m_strName;
+        fs::path folder = root;
+        const std::int64_t size = SizeFromText(entry.m_strSize);
+
+        m_host.SetFilesText(transfer_text::FilesCountText(i + 1, n));
+        if (i > 0) m_host.StepOverallBar();
+
+        // Only a plain name may become a path under the target folder.
+        if (!IsPlainFileName(name)) return FailCopy(name);
+
+        std::string error;
+        if (!BuildAutoFolder(name, request.bAutoCreateLocalFolder, folder, error)) {
+            if (!m_host.AskYesNo(transfer_text::RootFolderQuestion(error, name, root))) {
+                // The user stopped the run: its status must not read as a success.
+                m_nTransferStatus = TRANSFER_CANCELLED;
+                return false;
+            }
+            folder = root;
+        }
+
+        fs::path target = folder / name;
+        if (request.bAutoAddCSVExt && !entry.IsCsvFile()) target += ".CSV";
+
+        m_host.SetCurrentFileText(transfer_text::CurrentFileText(name));
+
+        if (ExistsAt(target)) {
+            const Conflict conflict = ResolveConflict(entry, folder, target);
+            if (conflict == Conflict::Skip) continue;
+            if (conflict == Conflict::Refuse) return FailCopy(name);
+        }
+
+        m_host.ShowWaitCursor(true);
+        const bool fetched = FetchRemoteFile(name, target, size, *comm);
+        m_host.ShowWaitCursor(false);
+        if (!fetched) {
+            if (m_nTransferStatus == TRANSFER_CANCELLED) {
+                m_host.ShowMessage(transfer_text::CopyCancelledText(name), MessageIcon::Error);
+                return false;
+            }
+            return FailCopy(name);
+        }
+        m_copiedNames.push_back(name);
+    }
+    m_host.StepOverallBar();
+    m_host.SelectLocalFolder(root);
+    return true;
+}
+
+bool CFileTransfer::FailCopy(std::string_view name)
+{
+    m_nTransferStatus = TRANSFER_FAILED;
+    m_host.ShowMessage(transfer_text::CopyFailedText(name), MessageIcon::Error);
+    return false;
+}
+
+CFileTransfer::Conflict CFileTransfer::ResolveConflict(const DIR_DATA& entry, const fs::path& folder, fs::path& target)
+{
+    if (m_bApplyToNext && m_nAction != ACTION_RENAME)
+        return m_nAction == ACTION_OVERWRITE ? Conflict::Fetch : Conflict::Skip;
+
+    DUPLICATE_FILE_DATA dialog;
+    dialog.m_strFileName = entry.m_strName;
+    dialog.m_strSize = entry.m_strSize;
+    dialog.m_strFolder = folder;
+    dialog.m_strTarget = target;
+    dialog.m_nAction = m_nAction;
+    dialog.m_bApplyToNext = m_bApplyToNext;
+    if (!m_host.ShowDuplicateFileDialog(dialog)) return Conflict::Skip;
+
+    m_nAction = dialog.m_nAction;
+    m_bApplyToNext = dialog.m_bApplyToNext;
+    switch (dialog.m_nAction) {
+    case ACTION_OVERWRITE:
+        return Conflict::Fetch;
+    case ACTION_RENAME:
+        // The new name is used as typed (no CSV extension added), but it must stay a plain name.
+        if (!IsPlainFileName(dialog.m_strFileName)) return Conflict::Refuse;
+        target = folder / dialog.m_strFileName;
+        return Conflict::Fetch;
+    default:
+        return Conflict::Skip;
+    }
+}
+
+bool CFileTransfer::FetchRemoteFile(std::string_view name, const fs::path& target, std::int64_t size,
+                                    CCommInterface& comm)
+{
+    if (!IsPlainFileName(name)) return false;
+    fs::path temporary;
+    if (!MakeTemporaryFile(temporary)) return false;
+
+    const bool fetched = HasFileAccessCommands() ? FetchByCardReads(name, temporary, size, comm)
+                                                 : FetchByTFTP(name, temporary, size);
+    bool result = false;
+    if (m_nTransferStatus == TRANSFER_OK && fetched) {
+        std::string reason;
+        result = CopyFileIntoPlace(temporary, target, reason);
+        if (!result) m_host.ShowMessage(transfer_text::LocalWriteFailedText(target, reason), MessageIcon::Error);
+    }
+    std::error_code ec;
+    fs::remove(temporary, ec);
+    return result;
+}
+
+bool CFileTransfer::FetchByTFTP(std::string_view name, const fs::path& temporary, std::int64_t size)
+{
+    TFTP_RESULT result = TFTP_FAILED;
+    {
+        CTFTPClient client(m_sockets);
+        result = client.Start(TftpDirection::Get, name, temporary, m_strIpText);
+        while (result == TFTP_IN_PROGRESS && m_nTransferStatus == TRANSFER_OK) {
+            result = client.Step();
+            m_host.ShowTransferProgress(client.GetBytesTransferred(), size);
+        }
+        if (result == TFTP_FAILED)
+            m_host.ShowMessage(transfer_text::TftpFailedText(client.GetErrorText(), name), MessageIcon::Error);
+    }
+    // A cancel leaves the result in progress: FetchRemoteFile turns it into a failure.
+    return result != TFTP_FAILED;
+}
+
+bool CFileTransfer::FetchByCardReads(std::string_view name, const fs::path& temporary, std::int64_t size,
+                                     CCommInterface& comm)
+{
+    CCardFileAccess card(&comm);
+    std::uint32_t length = 0;
+    if (!card.OpenFile(name, true, length)) {
+        ShowCardError(comm, transfer_text::UnableToOpenText(name));
+        return false;
+    }
+    // From here on a local failure also closes the remote file, so that the panel does not
+    // keep it in use; after a failed exchange a close would only wait for another time-out.
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
+    if (!file) {
+        card.SendFileCommand(CCardFileAccess::kFileClose);
+        m_host.ShowMessage(std::string(transfer_text::kCantOpenLocalFile), MessageIcon::Error);
+        return false;
+    }
+    std::vector<char> buffer(kLocalBuffer);
+    std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
+
+    std::int64_t received = 0;
+    std::array<std::uint8_t, CCardFileAccess::kReplyCapacity> chunk{};
+    for (;;) {
+        std::size_t n = 0;
+        const bool read = card.SendFileCommand(CCardFileAccess::kFileRead, {}, chunk, n);
+        if (!read || n == 0) {
+            file.reset();
+            if (read) card.SendFileCommand(CCardFileAccess::kFileClose);
+            ShowCardError(comm, transfer_text::UnableToReadText(name));
+            return false;
+        }
+        if (std::fwrite(chunk.data(), 1, n, file.get()) != n) {
+            file.reset();
+            card.SendFileCommand(CCardFileAccess::kFileClose);
+            m_host.ShowMessage(std::string(transfer_text::kFwriteError), MessageIcon::Error);
+            return false;
+        }
+        received += static_cast<std::int64_t>(n);
+        m_host.ShowTransferProgress(received, size);
+        if (m_nTransferStatus != TRANSFER_OK || received >= std::int64_t{length}) break;
+    }
+    // Closing writes out what the stream still holds: a full temporary folder may only show here.
+    const bool closed = std::fclose(file.release()) == 0;
+    card.SendFileCommand(CCardFileAccess::kFileClose);
+    if (!closed) {
+        m_host.ShowMessage(std::string(transfer_text::kFwriteError), MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void CFileTransfer::ShowCardError(const CCommInterface& comm, std::string_view message)
+{
+    m_host.ShowMessage(transfer_text::CardErrorReport(comm.GetErrorText(), message), MessageIcon::Error);
+}

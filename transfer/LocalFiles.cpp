@@ -1,0 +1,126 @@
+#include "transfer/LocalFiles.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr std::size_t kCopyBlock = 64 * 1024;
+// A long target name is cut in the hidden name so that it stays within the name length limit.
+constexpr std::size_t kNameInTemporary = 64;
+
+std::string SystemReason(int error)
+{
+    return std::strerror(error != 0 ? error : EIO);
+}
+
+// Creates a new file beside `target` that no one else uses (exclusive create). It gets the
+// permissions a new file gets, as the copy in place of the target should.
+FilePtr CreateBeside(const std::filesystem::path& target, std::filesystem::path& created, int& error)
+{
+    std::random_device seed;
+    std::mt19937 random(seed());
+    const std::string stem = target.filename().string().substr(0, kNameInTemporary);
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
+        std::filesystem::path candidate = target;
+        candidate.replace_filename("." + stem + suffix);
+        errno = 0;
+        if (std::FILE* f = std::fopen(candidate.c_str(), "wbx")) {
+            created = candidate;
+            return FilePtr(f);
+        }
+        error = errno;
+        if (error != EEXIST) break;
+    }
+    return nullptr;
+}
+
+// Copies the whole of `from` into `to`; false with the errno of the first failure.
+bool CopyStream(std::FILE* from, std::FILE* to, int& error)
+{
+    std::vector<char> block(kCopyBlock);
+    for (;;) {
+        const std::size_t n = std::fread(block.data(), 1, block.size(), from);
+        if (n > 0 && std::fwrite(block.data(), 1, n, to) != n) {
+            error = errno;
+            return false;
+        }
+        if (n < block.size()) {
+            if (std::ferror(from)) {
+                error = errno;
+                return false;
+            }
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+bool MakeTemporaryFile(std::filesystem::path& path)
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec || folder.empty()) return false;
+    std::string pattern = (folder / "tmpXXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) {
+        ::close(fd);
+        path = pattern;
+        return true;
+    }
+    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    path = folder / (std::to_string(ticks) + ".tmp");
+    return true;
+}
+
+bool CopyFileIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target, std::string& error)
+{
+    FilePtr in(std::fopen(source.c_str(), "rb"));
+    if (!in) {
+        error = SystemReason(errno);
+        return false;
+    }
+    int failure = 0;
+    std::filesystem::path part;
+    FilePtr out = CreateBeside(target, part, failure);
+    if (!out) {
+        error = SystemReason(failure);
+        return false;
+    }
+    bool ok = CopyStream(in.get(), out.get(), failure);
+    // Closing writes out what the stream still holds: a full disk may only show here.
+    errno = 0;
+    if (std::fclose(out.release()) != 0 && ok) {
+        failure = errno;
+        ok = false;
+    }
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(part, target, ec);
+        if (!ec) return true;
+        error = ec.message();
+    } else {
+        error = SystemReason(failure);
+    }
+    std::filesystem::remove(part, ec);
+    return false;
+}
