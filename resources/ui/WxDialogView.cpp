@@ -1,14 +1,20 @@
 #include "resources/ui/WxDialogView.h"
 
+#include "resources/AppIcon.h"
 #include "resources/ui/IpAddressCtrl.h"
+#include "resources/ui/TextProgressCtrl.h"
+#include "resources/ui/VirtualListCtrl.h"
 #include "resources/ui/WxText.h"
+#include "window/ui/ComboBoxBold.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/choice.h>
+#include <wx/ctrlsub.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
+#include <wx/icon.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -182,6 +188,11 @@ void CWxDialogView::BindEvents()
                 if (CDialogBehaviour* b = Listener()) b->OnSelectionChanged(id);
             }, id);
             break;
+        case ControlKind::BoldComboBox:
+            dialog.Bind(wxEVT_COMBOBOX, [this, id](wxCommandEvent&) {
+                if (CDialogBehaviour* b = Listener()) b->OnSelectionChanged(id);
+            }, id);
+            break;
         case ControlKind::ListView:
             BindList(id, Get<wxListCtrl>(id));
             break;
@@ -189,10 +200,13 @@ void CWxDialogView::BindEvents()
         case ControlKind::GroupBox:
         case ControlKind::Icon:
         case ControlKind::IpField:
+        case ControlKind::Tree:
+        case ControlKind::Progress:
             break;
         }
     }
     dialog.Bind(wxEVT_CHAR_HOOK, &CWxDialogView::OnCharHook, this);
+    dialog.Bind(wxEVT_CONTEXT_MENU, &CWxDialogView::OnContextMenu, this);
     dialog.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         CDialogBehaviour* b = Listener();
         if (b == nullptr || !event.CanVeto()) {
@@ -290,6 +304,22 @@ void CWxDialogView::OnCharHook(wxKeyEvent& event)
     event.Skip();
 }
 
+void CWxDialogView::OnContextMenu(wxContextMenuEvent& event)
+{
+    // Only the window's own background: the controls' menus are theirs.
+    if (m_systemMenu.empty() || event.GetEventObject() != m_dialog.get() || Listener() == nullptr) {
+        event.Skip();
+        return;
+    }
+    wxMenu menu;
+    for (const auto& [command, text] : m_systemMenu) menu.Append(command, ToWx(text));
+    wxPoint at = event.GetPosition();
+    at = at == wxDefaultPosition ? wxDefaultPosition : m_dialog->ScreenToClient(at);
+    const int chosen = m_dialog->GetPopupMenuSelectionFromUser(menu, at);
+    if (chosen == wxID_NONE) return;
+    if (CDialogBehaviour* b = Listener()) b->OnSysCommand(chosen);
+}
+
 void CWxDialogView::SetTitle(std::string_view title)
 {
     if (m_dialog) m_dialog->SetTitle(ToWx(title));
@@ -298,6 +328,16 @@ void CWxDialogView::SetTitle(std::string_view title)
 std::string CWxDialogView::GetTitle() const
 {
     return m_dialog ? FromWx(m_dialog->GetTitle()) : std::string();
+}
+
+void CWxDialogView::SetAppIcon()
+{
+    if (m_dialog) m_dialog->SetIcon(wxIcon(kAppIconXpm));
+}
+
+void CWxDialogView::AddSystemMenuItem(int command, std::string_view text)
+{
+    m_systemMenu.emplace_back(command, std::string(text));
 }
 
 void CWxDialogView::EnableWindow(bool enable)
@@ -385,7 +425,8 @@ void CWxDialogView::SetText(int id, std::string_view text)
         static_cast<wxTextCtrl*>(control)->ChangeValue(ToWx(text));
         break;
     case ControlKind::ComboBox:
-        static_cast<wxChoice*>(control)->SetStringSelection(ToWx(text));
+    case ControlKind::BoldComboBox:
+        Items(id)->SetStringSelection(ToWx(text));
         break;
     case ControlKind::IpField: {
         IpAddress address{};
@@ -414,7 +455,8 @@ std::string CWxDialogView::GetText(int id) const
     case ControlKind::Edit:
         return FromWx(static_cast<wxTextCtrl*>(control)->GetValue());
     case ControlKind::ComboBox:
-        return FromWx(static_cast<wxChoice*>(control)->GetStringSelection());
+    case ControlKind::BoldComboBox:
+        return FromWx(Items(id)->GetStringSelection());
     case ControlKind::IpField:
         return AddressText(static_cast<CIpAddressCtrl*>(control)->GetAddress());
     case ControlKind::ListView:
@@ -622,41 +664,85 @@ void CWxDialogView::SortRows(int id, const std::function<int(std::int64_t, std::
         reinterpret_cast<wxIntPtr>(&compare));
 }
 
+void CWxDialogView::SetRowSource(int id, int rowCount, RowTextSource text)
+{
+    Quiet quiet(*this);
+    if (auto* list = Get<CVirtualListCtrl>(id)) list->SetSource(rowCount, std::move(text));
+}
+
+void CWxDialogView::RefreshRows(int id)
+{
+    if (auto* list = Get<CVirtualListCtrl>(id)) list->Refresh();
+}
+
+wxItemContainer* CWxDialogView::Items(int id) const
+{
+    auto* items = dynamic_cast<wxItemContainer*>(Find(id));
+    wxASSERT_MSG(items != nullptr, wxString::Format("control %d is not a combo box", id));
+    return items;
+}
+
 void CWxDialogView::ClearItems(int id)
 {
     Quiet quiet(*this);
-    if (auto* combo = Get<wxChoice>(id)) combo->Clear();
+    if (auto* combo = Items(id)) combo->Clear();
 }
 
 int CWxDialogView::AddItem(int id, std::string_view text)
 {
     Quiet quiet(*this);
-    auto* combo = Get<wxChoice>(id);
+    auto* combo = Items(id);
     return combo != nullptr ? combo->Append(ToWx(text)) : -1;
 }
 
 int CWxDialogView::GetItemCount(int id) const
 {
-    auto* combo = Get<wxChoice>(id);
+    auto* combo = Items(id);
     return combo != nullptr ? static_cast<int>(combo->GetCount()) : 0;
 }
 
 std::string CWxDialogView::GetItemText(int id, int item) const
 {
-    auto* combo = Get<wxChoice>(id);
+    auto* combo = Items(id);
     return combo != nullptr ? FromWx(combo->GetString(static_cast<unsigned>(item))) : std::string();
 }
 
 void CWxDialogView::SetSelection(int id, int item)
 {
     Quiet quiet(*this);
-    if (auto* combo = Get<wxChoice>(id)) combo->SetSelection(item < 0 ? wxNOT_FOUND : item);
+    if (auto* combo = Items(id)) combo->SetSelection(item < 0 ? wxNOT_FOUND : item);
 }
 
 int CWxDialogView::GetSelection(int id) const
 {
-    auto* combo = Get<wxChoice>(id);
+    auto* combo = Items(id);
     return combo != nullptr ? combo->GetSelection() : -1;
+}
+
+void CWxDialogView::SetItemBold(int id, int item, bool bold)
+{
+    if (auto* combo = Get<CComboBoxBold>(id)) combo->SetItemBold(item, bold);
+}
+
+bool CWxDialogView::IsItemBold(int id, int item) const
+{
+    auto* combo = Get<CComboBoxBold>(id);
+    return combo != nullptr && combo->IsItemBold(item);
+}
+
+void CWxDialogView::SetProgressRange(int id, int low, int high)
+{
+    if (auto* bar = Get<CTextProgressCtrl>(id)) bar->SetRange(low, high);
+}
+
+void CWxDialogView::SetProgressPos(int id, int pos)
+{
+    if (auto* bar = Get<CTextProgressCtrl>(id)) bar->SetPos(pos);
+}
+
+void CWxDialogView::ShowProgressText(int id, bool show)
+{
+    if (auto* bar = Get<CTextProgressCtrl>(id)) bar->SetShowText(show);
 }
 
 int RunModalDialog(wxWindow* parent, const DialogTemplate& dialog, CDialogBehaviour& behaviour)

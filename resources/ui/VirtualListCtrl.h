@@ -1,0 +1,25 @@
+#pragma once
+// A report list that stores no rows: it shows a count of rows and asks a source for the text
+// of each cell it draws, so that tens of thousands of rows cost no more than a screenful.
+
+#include "resources/DialogView.h"
+
+#include <wx/listctrl.h>
+
+namespace qor::ui {
+
+class CVirtualListCtrl final : public wxListCtrl {
+public:
+    CVirtualListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+
+    // Clears the selection and the focused row, then shows rowCount rows from `text`.
+    void SetSource(int rowCount, IDialogView::RowTextSource text);
+
+protected:
+    wxString OnGetItemText(long item, long column) const override;
+
+private:
+    IDialogView::RowTextSource m_text;
+};
+
+}  // namespace qor::ui
