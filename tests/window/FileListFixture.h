@@ -40,7 +40,7 @@ protected:
     void Connect() { m_view.Click(qor::main_ids::kConnect); }
 
     // Names column, top to bottom.
-    std::vector<std::string> Names() const
+    std::vector<std::string> ListedNames() const
     {
         std::vector<std::string> names;
         for (int r = 0; r < m_view.GetRowCount(qor::main_ids::kFileList); ++r) names.push_back(m_view.GetCell(qor::main_ids::kFileList, r, 1));
@@ -49,7 +49,7 @@ protected:
 
     int RowOf(const std::string& name) const
     {
-        const std::vector<std::string> names = Names();
+        const std::vector<std::string> names = ListedNames();
         const auto it = std::find(names.begin(), names.end(), name);
         EXPECT_NE(it, names.end()) << name;
         return it == names.end() ? 0 : static_cast<int>(it - names.begin());

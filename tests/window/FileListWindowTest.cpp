@@ -108,7 +108,7 @@ TEST_F(FileListWindow, AnEmptyPanelListOpensTheManagerOnceAndItsConnectConnects)
     EXPECT_EQ(m_view.ModalsRun(), std::vector<int>{qor::PanelListManagerTemplate().id});
     EXPECT_EQ(m_view.WaitCursorDepth(), 0);
     ASSERT_TRUE(IsConnected());
-    EXPECT_EQ(Names(), std::vector<std::string>{"LOG.CSV"});
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"LOG.CSV"});
     EXPECT_EQ(m_shell.m_panelList.GetCount(), 1);
 }
 
@@ -243,7 +243,7 @@ TEST_F(FileListWindow, TheFilterIsSentInUpperCaseAndAnEmptyOneListsEverything)
     Connect();
     ASSERT_EQ(panel.FileCommands(6).size(), 1u);
     EXPECT_EQ(panel.FileCommands(6)[0].Texts(), std::vector<std::string>{"*.CSV"});
-    EXPECT_EQ(Names(), std::vector<std::string>{"A.CSV"});
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"A.CSV"});
 
     m_view.Type(kFilter, "");
     m_view.Click(kRefresh);
@@ -253,7 +253,7 @@ TEST_F(FileListWindow, TheFilterIsSentInUpperCaseAndAnEmptyOneListsEverything)
     EXPECT_EQ(m_view.GetText(kFilter), "*.*");
     ASSERT_EQ(panel.FileCommands(6).size(), 2u);
     EXPECT_EQ(panel.FileCommands(6)[1].Texts(), std::vector<std::string>{""});
-    EXPECT_EQ(Names(), (std::vector<std::string>{"A.CSV", "B.TXT"}));
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A.CSV", "B.TXT"}));
 
     // The next read uses the "*.*" left in the box, without a message.
     m_view.Click(kRefresh);
@@ -276,16 +276,16 @@ TEST_F(FileListWindow, ColumnClicksSortAndReverseTheDirectionOnAnyColumn)
     m_view.ClickRow(kFileList, RowOf("C.CSV"));
 
     m_view.ClickColumn(kFileList, 2);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B.CSV", "A.CSV", "C.CSV"}));  // size, descending
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"B.CSV", "A.CSV", "C.CSV"}));  // size, descending
     m_view.ClickColumn(kFileList, 2);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"C.CSV", "A.CSV", "B.CSV"}));  // ascending
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"C.CSV", "A.CSV", "B.CSV"}));  // ascending
     m_view.ClickColumn(kFileList, 1);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"C.CSV", "B.CSV", "A.CSV"}));  // name, descending again
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"C.CSV", "B.CSV", "A.CSV"}));  // name, descending again
     m_view.ClickColumn(kFileList, 3);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"C.CSV", "A.CSV", "B.CSV"}));  // date, ascending
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"C.CSV", "A.CSV", "B.CSV"}));  // date, ascending
     // The "#" column does not sort and does not toggle.
     m_view.ClickColumn(kFileList, 0);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"C.CSV", "A.CSV", "B.CSV"}));
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"C.CSV", "A.CSV", "B.CSV"}));
 
     // Numbers follow the new order, the selection and the entries follow the rows.
     EXPECT_EQ(m_view.GetCell(kFileList, 0, 0), "1");
