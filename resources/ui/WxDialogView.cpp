@@ -251,11 +251,27 @@ void CWxDialogView::BindList(int id, wxListCtrl* list)
     // A click anywhere in the rows area, reported once the control has updated its selection.
     // Positions are those of the rows window, which is what hit testing takes.
     wxWindow* rows = RowsWindow(list);
-    rows->Bind(wxEVT_LEFT_UP, [this, id, list](wxMouseEvent& event) {
+    // A virtual list selects a range of rows (shift-click, shift-arrows) without an event per
+    // row: once the control has made the change, it is reported as a change of the focused row.
+    const bool isVirtual = list->IsVirtual();
+    const auto reportRange = [this, id, list] {
+        const int row = FocusedRow(list);
+        ForwardList(id, {ListEvent::ItemChanged, row, -1,
+                         row >= 0 && list->GetItemState(row, wxLIST_STATE_SELECTED) != 0, row >= 0});
+    };
+    if (isVirtual)
+        rows->Bind(wxEVT_KEY_UP, [this, reportRange](wxKeyEvent& event) {
+            event.Skip();
+            m_dialog->CallAfter(reportRange);
+        });
+    rows->Bind(wxEVT_LEFT_UP, [this, id, list, isVirtual, reportRange](wxMouseEvent& event) {
         event.Skip();
         int flags = 0;
         const int row = static_cast<int>(list->HitTest(event.GetPosition(), flags));
-        m_dialog->CallAfter([this, id, row] { ForwardList(id, {ListEvent::Click, row}); });
+        m_dialog->CallAfter([this, id, row, isVirtual, reportRange] {
+            if (isVirtual) reportRange();
+            ForwardList(id, {ListEvent::Click, row});
+        });
     });
     // A double click on a row is an activation (above); below the rows it still counts.
     rows->Bind(wxEVT_LEFT_DCLICK, [this, id, list](wxMouseEvent& event) {
