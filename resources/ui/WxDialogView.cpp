@@ -9,6 +9,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combo.h>
 #include <wx/ctrlsub.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
@@ -282,6 +283,14 @@ void CWxDialogView::BindList(int id, wxListCtrl* list)
     });
 }
 
+bool CWxDialogView::IsDropDownOpen() const
+{
+    // An open drop-down list takes Enter and Escape itself, as it does in a native combo box.
+    for (wxWindow* child : m_dialog->GetChildren())
+        if (auto* combo = dynamic_cast<wxComboCtrl*>(child); combo != nullptr && combo->IsPopupShown()) return true;
+    return false;
+}
+
 void CWxDialogView::ForwardList(int id, const ListNotify& notify)
 {
     if (CDialogBehaviour* b = Listener()) b->OnListNotify(id, notify);
@@ -290,7 +299,7 @@ void CWxDialogView::ForwardList(int id, const ListNotify& notify)
 void CWxDialogView::OnCharHook(wxKeyEvent& event)
 {
     CDialogBehaviour* b = Listener();
-    if (b == nullptr) {
+    if (b == nullptr || IsDropDownOpen()) {
         event.Skip();
         return;
     }

@@ -135,6 +135,7 @@ private:
     void BindEvents();
     void BindList(int id, wxListCtrl* list);
     void OnCharHook(wxKeyEvent& event);
+    bool IsDropDownOpen() const;
     void OnContextMenu(wxContextMenuEvent& event);
     void ForwardList(int id, const ListNotify& notify);
 

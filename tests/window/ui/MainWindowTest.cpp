@@ -205,6 +205,23 @@ TEST_F(MainWindow, CarriesTheControlsOfItsTemplate)
         EXPECT_FALSE(m_dialog->FindWindow(id)->IsThisEnabled()) << id;
 }
 
+// Escape closes an open panel list; only a second Escape reaches the window.
+TEST_F(MainWindow, EscapeInTheOpenPanelListClosesOnlyTheList)
+{
+    auto* combo = Control<CComboBoxBold>(kPanelCombo);
+    m_dialog->Raise();
+    combo->SetFocus();
+    combo->Popup();
+    ASSERT_TRUE(WaitFor([&] { return combo->IsPopupShown(); }));
+    wxUIActionSimulator user;
+    user.Char(WXK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return !combo->IsPopupShown(); }));
+    EXPECT_TRUE(m_dialog->IsShown());
+    combo->SetFocus();
+    user.Char(WXK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return !m_dialog->IsShown(); }));
+}
+
 TEST_F(MainWindow, ConnectsSelectsWithTheMouseAndFollowsTheWindowSize)
 {
     Press(m_dialog, kConnect);
