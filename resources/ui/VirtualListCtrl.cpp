@@ -2,6 +2,7 @@
 
 #include "resources/ui/WxText.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qor::ui {
@@ -18,6 +19,24 @@ void CVirtualListCtrl::SetSource(int rowCount, IDialogView::RowTextSource text)
     m_text = std::move(text);
     SetItemCount(rowCount);
     Refresh();
+}
+
+void CVirtualListCtrl::FitColumn(int column, bool withHeader)
+{
+    long widest = -1;
+    std::size_t longest = 0;
+    for (long row = 0; m_text && row < GetItemCount(); ++row)
+        if (const std::size_t length = m_text(static_cast<int>(row), column).size(); widest < 0 || length > longest) {
+            widest = row;
+            longest = length;
+        }
+    int width = widest >= 0 ? GetTextExtent(OnGetItemText(widest, column)).x : 0;
+    if (withHeader) {
+        wxListItem heading;
+        heading.SetMask(wxLIST_MASK_TEXT);
+        if (GetColumn(column, heading)) width = std::max(width, GetTextExtent(heading.GetText()).x);
+    }
+    SetColumnWidth(column, width + FromDIP(14));
 }
 
 wxString CVirtualListCtrl::OnGetItemText(long item, long column) const

@@ -14,6 +14,9 @@ public:
 
     // Clears the selection and the focused row, then shows rowCount rows from `text`.
     void SetSource(int rowCount, IDialogView::RowTextSource text);
+    // Sizes the column to its longest text (and its header): the longest text is found by
+    // its length and only it is measured, since measuring every row costs a text extent each.
+    void FitColumn(int column, bool withHeader);
 
 protected:
     wxString OnGetItemText(long item, long column) const override;

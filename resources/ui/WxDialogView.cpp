@@ -573,7 +573,12 @@ void CWxDialogView::InsertColumn(int id, int column, const ListColumn& heading)
 void CWxDialogView::SetColumnWidth(int id, int column, int width)
 {
     Quiet quiet(*this);
-    if (auto* list = Get<wxListCtrl>(id)) list->SetColumnWidth(column, m_dialog->ScalePixels(width));
+    auto* list = Get<wxListCtrl>(id);
+    if (list == nullptr) return;
+    if (auto* rows = dynamic_cast<CVirtualListCtrl*>(list); rows != nullptr && width < 0)
+        rows->FitColumn(column, width == kColumnAutoSizeUseHeader);
+    else
+        list->SetColumnWidth(column, m_dialog->ScalePixels(width));
 }
 
 int CWxDialogView::GetColumnCount(int id) const
