@@ -160,6 +160,11 @@ struct FailedConnect {
     const char* messageStart;    // empty: no message
 };
 
+void PrintTo(const FailedConnect& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FileListConnectFailure : public FileListWindow, public ::testing::WithParamInterface<FailedConnect> {};
 
 TEST_P(FileListConnectFailure, LeavesTheWindowNotConnected)

@@ -61,6 +61,11 @@ struct EnableCase {
     const char* enabled;
 };
 
+void PrintTo(const EnableCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CommandButtons : public FileListWindow, public ::testing::WithParamInterface<EnableCase> {};
 
 TEST_P(CommandButtons, FollowTheSelectionAndThePanel)
@@ -281,6 +286,11 @@ struct NameCase {
     bool valid;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(std::string(c.name)) << (c.valid ? " valid" : " invalid");
+}
+
 class RenameNameRules : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(RenameNameRules, IsValidFileName)
@@ -298,7 +308,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"A+B", false}, NameCase{"A,B", false}, NameCase{"A/B", false}, NameCase{"A:B", false},
                       NameCase{"A<B", false}, NameCase{"A=B", false}, NameCase{"A>B", false}, NameCase{"A?B", false},
                       NameCase{"A[B", false}, NameCase{"A\\B", false}, NameCase{"A]B", false}, NameCase{"A|B", false},
-                      NameCase{"A\tB", false}, NameCase{"A\x7F" "B", false}));
+                      NameCase{"A\tB", false}, NameCase{"A\x7F" "B", false}),
+    [](const ::testing::TestParamInfo<NameCase>& tested) {
+        return (tested.param.valid ? "Valid" : "Invalid") + std::to_string(tested.index);
+    });
 
 TEST(RenameFileDialog, ChecksTheNewNameBeforeItCloses)
 {
