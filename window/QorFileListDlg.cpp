@@ -445,16 +445,16 @@ int CQorFileListDlg::CompareEntries(const DIR_DATA& a, const DIR_DATA& b, int co
 void CQorFileListDlg::OnColumnClick(int column)
 {
     qor::IDialogView& view = View();
-    const int rows = view.GetRowCount(kFileList);
+    const int rows = static_cast<int>(m_rowEntries.size());
     if (column <= kColNumber || rows < 2) return;
     s_bSortAscending = !s_bSortAscending;
 
     // The selection and the focus stay with their entries, wherever these move.
     std::vector<bool> wasSelected(static_cast<std::size_t>(rows), false);
     std::vector<bool> entrySelected(m_entries.size(), false);
-    for (int row = GetNextSelectedItem(-1); row >= 0; row = GetNextSelectedItem(row)) {
+    for (int row = GetNextSelectedItem(-1); row >= 0 && row < rows; row = GetNextSelectedItem(row)) {
         wasSelected[static_cast<std::size_t>(row)] = true;
-        entrySelected[static_cast<std::size_t>(GetItemData(row))] = true;
+        entrySelected[static_cast<std::size_t>(m_rowEntries[static_cast<std::size_t>(row)])] = true;
     }
     const int focusedEntry = GetItemData(view.GetFocusedRow(kFileList));
 

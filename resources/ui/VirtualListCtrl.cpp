@@ -3,6 +3,7 @@
 #include "resources/ui/WxText.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace qor::ui {
@@ -23,20 +24,28 @@ void CVirtualListCtrl::SetSource(int rowCount, IDialogView::RowTextSource text)
 
 void CVirtualListCtrl::FitColumn(int column, bool withHeader)
 {
-    long widest = -1;
-    std::size_t longest = 0;
-    for (long row = 0; m_text && row < GetItemCount(); ++row)
-        if (const std::size_t length = m_text(static_cast<int>(row), column).size(); widest < 0 || length > longest) {
-            widest = row;
-            longest = length;
+    std::unordered_map<wxUniChar::value_type, int> charWidths;
+    long widestRow = -1;
+    int widest = 0;
+    for (long row = 0; m_text && row < GetItemCount(); ++row) {
+        int estimate = 0;
+        for (const wxUniChar c : OnGetItemText(row, column)) {
+            auto [it, added] = charWidths.try_emplace(c.GetValue(), 0);
+            if (added) it->second = GetTextExtent(wxString(c)).x;
+            estimate += it->second;
         }
-    int width = widest >= 0 ? GetTextExtent(OnGetItemText(widest, column)).x : 0;
+        if (widestRow < 0 || estimate > widest) {
+            widestRow = row;
+            widest = estimate;
+        }
+    }
+    if (widestRow >= 0) widest = std::max(widest, GetTextExtent(OnGetItemText(widestRow, column)).x);
     if (withHeader) {
         wxListItem heading;
         heading.SetMask(wxLIST_MASK_TEXT);
-        if (GetColumn(column, heading)) width = std::max(width, GetTextExtent(heading.GetText()).x);
+        if (GetColumn(column, heading)) widest = std::max(widest, GetTextExtent(heading.GetText()).x);
     }
-    SetColumnWidth(column, width + FromDIP(14));
+    SetColumnWidth(column, widest + FromDIP(14));
 }
 
 wxString CVirtualListCtrl::OnGetItemText(long item, long column) const

@@ -14,8 +14,9 @@ public:
 
     // Clears the selection and the focused row, then shows rowCount rows from `text`.
     void SetSource(int rowCount, IDialogView::RowTextSource text);
-    // Sizes the column to its longest text (and its header): the longest text is found by
-    // its length and only it is measured, since measuring every row costs a text extent each.
+    // Sizes the column to its widest text (and its header). Measuring every row would cost a
+    // text extent each; the rows are instead estimated from the widths of their characters,
+    // each measured once, and the widest estimate is measured exactly.
     void FitColumn(int column, bool withHeader);
 
 protected:
