@@ -245,8 +245,8 @@ int main(int argc, char** argv)
     for (const char* statistic : {"median", "min"})
         if (reporter.Value(statistic, "bare_ms") > 0)
             std::printf("%-6s %d entries: Connect to a filled list %.1f ms; bare listing %.1f ms; window/bare %.2f\n",
-                        statistic, kEntries, reporter.Value(statistic, "window_ms"), reporter.Value(statistic, "bare_ms"),
-                        reporter.Value(statistic, "window/bare"));
+                        statistic, kEntries, reporter.Value(statistic, "window_ms"),
+                        reporter.Value(statistic, "bare_ms"), reporter.Value(statistic, "window/bare"));
     wxTheApp->OnExit();
     wxEntryCleanup();
     return 0;

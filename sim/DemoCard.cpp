@@ -77,7 +77,8 @@ void SetFileDate(const fs::path& path, std::tm wallClock)
 // A log is stamped with the time of its last record.
 void SetLogDate(const fs::path& path, const DemoLog& log)
 {
-    const std::int64_t lastMs = static_cast<std::int64_t>(log.records == 0 ? 0 : log.records - 1) * log.stepMilliseconds;
+    const std::int64_t last = log.records == 0 ? 0 : log.records - 1;
+    const std::int64_t lastMs = last * log.stepMilliseconds;
     SetFileDate(path, AtSecond(FirstSecond(log) + static_cast<std::time_t>(lastMs / 1000)));
 }
 
@@ -129,7 +130,8 @@ std::vector<DemoLog> DemoLogs()
 {
     const std::vector<DemoTag> line = {{"Temperature"}, {"Pressure"}, {"Speed"}, {"Motor", true}};
     const std::vector<DemoTag> fast = {{"Force"}, {"Position"}, {"Clamp", true}};
-    const std::vector<DemoTag> plant = {{"Flow"}, {"Level"}, {"Tank_Temp"}, {"Pump", true}, {"Valve", true}, {"Alarm", true}};
+    const std::vector<DemoTag> plant = {{"Flow"},       {"Level"},       {"Tank_Temp"},
+                                        {"Pump", true}, {"Valve", true}, {"Alarm", true}};
     return {
         {"90315A07.CSV", 2019, 3, 15, 6, 0, 0, 1000, 7200, false, true, false, line},
         {"90315A08.CSV", 2019, 3, 15, 8, 0, 0, 1000, 3600, false, true, false, line},

@@ -42,7 +42,9 @@ int Sign(std::int64_t value)
 
 CQorFileListDlg::CQorFileListDlg(CAppShell& shell)
     : m_shell(shell),
-      m_makeChannel([](const CNameIpRec& panel) { return std::make_unique<CCommInterface>(panel.GetIpText(), panel.m_nPort); })
+      m_makeChannel([](const CNameIpRec& panel) {
+          return std::make_unique<CCommInterface>(panel.GetIpText(), panel.m_nPort);
+      })
 {
 }
 
@@ -235,7 +237,8 @@ void CQorFileListDlg::FillPanelCombo(const CNameIpRec* pPreferred)
     int found = -1;
     for (int i = 0; i < m_shell.m_panelList.GetCount(); ++i) {
         const CNameIpRec& panel = *m_shell.m_panelList.GetAt(i);
-        const std::string text = panel.m_strName.empty() ? panel.GetIpText() : panel.GetIpText() + " -  " + panel.m_strName;
+        const std::string ip = panel.GetIpText();
+        const std::string text = panel.m_strName.empty() ? ip : ip + " -  " + panel.m_strName;
         const int item = view.AddItem(kPanelCombo, text);
         m_comboPanels.push_back(i);
         view.SetItemBold(kPanelCombo, item, false);
@@ -355,7 +358,8 @@ bool CQorFileListDlg::ListRemoteFiles(CCommInterface* pComm)
     }
     m_dirData.RemoveAll();
     CCardFileAccess card(pComm);
-    const bool listed = UsesFileCommands() ? card.ListFiles(m_dirData, pattern) : card.ListFilesByPacket(m_dirData, pattern);
+    const bool listed =
+        UsesFileCommands() ? card.ListFiles(m_dirData, pattern) : card.ListFilesByPacket(m_dirData, pattern);
     const std::string error = listed ? std::string() : card.GetErrorText();
     if (!error.empty()) {
         ShowError(error, pComm);

@@ -314,7 +314,8 @@ void FakeDialogView::CloseBox()
 
 void FakeDialogView::ChooseSystemMenuItem(int command)
 {
-    if (std::none_of(m_systemMenu.begin(), m_systemMenu.end(), [command](const auto& item) { return item.first == command; })) {
+    const auto matches = [command](const auto& item) { return item.first == command; };
+    if (std::none_of(m_systemMenu.begin(), m_systemMenu.end(), matches)) {
         ADD_FAILURE() << "the window's menu has no command " << command;
         return;
     }

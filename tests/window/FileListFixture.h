@@ -43,7 +43,8 @@ protected:
     std::vector<std::string> ListedNames() const
     {
         std::vector<std::string> names;
-        for (int r = 0; r < m_view.GetRowCount(qor::main_ids::kFileList); ++r) names.push_back(m_view.GetCell(qor::main_ids::kFileList, r, 1));
+        for (int r = 0; r < m_view.GetRowCount(qor::main_ids::kFileList); ++r)
+            names.push_back(m_view.GetCell(qor::main_ids::kFileList, r, 1));
         return names;
     }
 

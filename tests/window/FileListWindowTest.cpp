@@ -45,7 +45,8 @@ TEST_F(FileListWindow, OpensNotConnectedWithItsControlsSetUp)
     m_shell.m_panelList.Add(CNameIpRec("Press 4", {10, 0, 0, 2}, 10001));
     // The last connected panel is preselected.
     m_store.WriteString(kPanelKey, "PanelName", "PRESS 4");
-    for (int i = 0; i < 4; ++i) m_store.WriteInt(kPanelKey, "PanelIp Address BYTE " + std::to_string(i), i == 0 ? 10 : i == 3 ? 2 : 0);
+    const int address[] = {10, 0, 0, 2};
+    for (int i = 0; i < 4; ++i) m_store.WriteInt(kPanelKey, "PanelIp Address BYTE " + std::to_string(i), address[i]);
     m_store.WriteInt(kPanelKey, "PortNumber", 10001);
     m_view.Open(m_window);
 
@@ -137,7 +138,8 @@ TEST_F(FileListWindow, ConnectingListsTheCardAndMarksThePanel)
 
     // The card's order, numbered, with sizes and modification times.
     ASSERT_EQ(m_view.GetRowCount(kFileList), 3);
-    EXPECT_THAT(m_view.Row(kFileList, 0), ElementsAre("1", "A.CSV", "10", MatchesRegex("[A-Z][a-z]{2}, [A-Z][a-z]{2} [0-9]{2}, [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}")));
+    const auto dateTime = MatchesRegex("[A-Z][a-z]{2}, [A-Z][a-z]{2} [0-9]{2}, [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}");
+    EXPECT_THAT(m_view.Row(kFileList, 0), ElementsAre("1", "A.CSV", "10", dateTime));
     EXPECT_THAT(m_view.Row(kFileList, 2), ElementsAre("3", "SUB", "0", ::testing::_));
     EXPECT_EQ(m_window.GetItemData(2), 2);
     EXPECT_EQ(m_window.m_dirData.GetAt(1).m_strName, "B.CSV");
@@ -201,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailedConnect{"DeviceMismatch", 100, true, "Error: Device Type Mismatch"},
                       FailedConnect{"TypeZero", 0, true, ""},
                       FailedConnect{"Unreachable", 186, false,
-                                    "Error C01_5:  Unable to Connect to host device.\nPlease check the cable and connection."}),
+                                    "Error C01_5:  Unable to Connect to host device.\n"
+                                    "Please check the cable and connection."}),
     [](const ::testing::TestParamInfo<FailedConnect>& tested) { return std::string(tested.param.name); });
 
 TEST_F(FileListWindow, AFailedListingShowsBothTextsAndAFailedConnectDisconnects)

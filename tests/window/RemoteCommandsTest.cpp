@@ -490,7 +490,8 @@ TEST_F(FileListWindow, ABrokenListingIsShownSortedAndOnlyEverSentBackAsItCame)
     m_view.Click(kDelete);
     const auto deletes = panel.FileCommands(kDeleteCommand);
     ASSERT_FALSE(deletes.empty());
-    for (const auto& d : deletes) EXPECT_THAT(d.Texts(), ::testing::AnyOf(ElementsAre(controls), ElementsAre("../../etc/passwd")));
+    for (const auto& d : deletes)
+        EXPECT_THAT(d.Texts(), ::testing::AnyOf(ElementsAre(controls), ElementsAre("../../etc/passwd")));
     // The emulated card refuses such names; the refusal is shown and nothing else happens.
     ASSERT_EQ(m_prompts.Messages().size(), 2u);
     EXPECT_THAT(m_prompts.Messages()[1].text, HasSubstr("Error in deleting file."));
@@ -504,7 +505,8 @@ TEST_F(FileListWindow, ThousandsOfEntriesListAndSort)
         char name[16];
         std::snprintf(name, sizeof name, "F%05d.CSV", (i * 7919) % 5000);
         // Every third entry has an impossible date.
-        entries.push_back({name, static_cast<std::uint32_t>(i), 2000 + i % 20, i % 3 == 0 ? 0 : 1 + i % 12, 1 + i % 28});
+        const int month = i % 3 == 0 ? 0 : 1 + i % 12;
+        entries.push_back({name, static_cast<std::uint32_t>(i), 2000 + i % 20, month, 1 + i % 28});
     }
     panel.ListRaw(entries);
     Open(panel.Port());

@@ -34,7 +34,9 @@ TEST(RowOrder, ContradictoryAnswersStillKeepEveryRowOnce)
 
 TEST(CompareEntries, FollowsTheColumnAndTheDirection)
 {
-    const auto entry = [](const char* name, const char* size, CCardDateTime when) { return DIR_DATA{name, size, when}; };
+    const auto entry = [](const char* name, const char* size, CCardDateTime when) {
+        return DIR_DATA{name, size, when};
+    };
     const CCardDateTime early = CCardDateTime::FromFields(2020, 1, 1, 0, 0, 0);
     const CCardDateTime late = CCardDateTime::FromFields(2021, 1, 1, 0, 0, 0);
     const CCardDateTime invalid = CCardDateTime::FromFields(2021, 13, 1, 0, 0, 0);

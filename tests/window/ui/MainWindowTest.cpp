@@ -270,5 +270,6 @@ TEST_F(MainWindow, ConnectsSelectsWithTheMouseAndFollowsTheWindowSize)
     EXPECT_EQ(m_dialog->FindWindow(kDelete)->GetRect().width, remove.width);
     EXPECT_EQ(m_dialog->FindWindow(kPanelGroup)->GetRect(), panelFrame);
     EXPECT_EQ(m_dialog->FindWindow(qor::kIdHelp)->GetRect(), wxRect(help.x, help.y + 120, help.width, help.height));
-    EXPECT_GT(m_dialog->FindWindow(kLocalTree)->GetRect().GetRight(), m_dialog->FindWindow(kCopy)->GetRect().GetRight());
+    EXPECT_GT(m_dialog->FindWindow(kLocalTree)->GetRect().GetRight(),
+              m_dialog->FindWindow(kCopy)->GetRect().GetRight());
 }
