@@ -22,38 +22,11 @@ constexpr DialogTemplate kAboutDialog{
     .controls = kAboutControls,
 };
 
-using namespace start_ids;
-
-constexpr ControlRow kStartControls[] = {
-    {kPanelGroup, ControlKind::GroupBox, "Panel List", {7, 4, 226, 150}, style::kNone, {6, 6}},
-    {kPanels, ControlKind::ListView, "", {14, 17, 212, 130}, style::kGridLines | style::kNoSortHeader, {6, 6}},
-    {kPanelListManager, ControlKind::Button, "Panel List Manager", {240, 8, 80, 16}, style::kNone, {5, 3}},
-    {kAbout, ControlKind::Button, "About...", {240, 28, 80, 16}, style::kNone, {5, 3}},
-    {kIdHelp, ControlKind::Button, "Help", {240, 48, 80, 16}, style::kNone, {5, 3}},
-    {kIdCancel, ControlKind::Button, "Exit", {240, 138, 80, 16}, style::kNone, {5, 5}},
-    {kListFile, ControlKind::Static, "", {7, 160, 313, 10}, style::kPathEllipsis, {6, 5}},
-    {kStatus, ControlKind::Static, "", {7, 173, 313, 10}, style::kNone, {6, 5}},
-};
-
-constexpr DialogTemplate kStartDialog{
-    .id = 102,
-    .title = "",
-    .width = 327,
-    .height = 188,
-    .style = dialog_style::kResizable | dialog_style::kMinimizeBox | dialog_style::kMaximizeBox,
-    .controls = kStartControls,
-};
-
 }  // namespace
 
 const DialogTemplate& AboutTemplate()
 {
     return kAboutDialog;
-}
-
-const DialogTemplate& StartWindowTemplate()
-{
-    return kStartDialog;
 }
 
 }  // namespace qor

@@ -52,6 +52,8 @@ public:
     virtual void OnSelectionChanged(int /*id*/) {}  // combo box
     virtual void OnListNotify(int /*id*/, const ListNotify& /*notify*/) {}
     virtual void OnDeferred(int /*code*/) {}
+    // A command the behaviour added to the window's menu (IDialogView::AddSystemMenuItem).
+    virtual void OnSysCommand(int /*command*/) {}
     virtual void OnTimer(int /*timerId*/) {}
 
 protected:

@@ -19,6 +19,9 @@ enum class ControlKind {
     ComboBox,   // drop-down list of items, no free text
     ListView,   // report view: columns, rows, multiple selection unless style::kSingleSel
     IpField,    // IPv4 address: four number boxes of 0 to 255
+    BoldComboBox,  // drop-down list whose items it draws itself, some of them in bold
+    Tree,       // tree of items
+    Progress,   // progress bar that can show its percentage as text
 };
 
 // Style bits of a control. Initial states first, then bits that only some kinds use.
@@ -36,6 +39,9 @@ inline constexpr std::uint32_t kSingleSel = 1u << 8;   // ListView
 inline constexpr std::uint32_t kGridLines = 1u << 9;   // ListView
 inline constexpr std::uint32_t kNoSortHeader = 1u << 10;  // ListView: header does not click
 inline constexpr std::uint32_t kPathEllipsis = 1u << 11;  // Static: a long text loses its middle
+// ListView: the rows are not stored in the control; their texts come from the behaviour
+// (IDialogView::SetRowSource), so that many thousands of rows cost nothing to show.
+inline constexpr std::uint32_t kVirtual = 1u << 12;
 }  // namespace style
 
 // Style bits of the dialog itself.

@@ -36,6 +36,12 @@ public:
     // The window as a whole.
     virtual void SetTitle(std::string_view title) = 0;
     virtual std::string GetTitle() const = 0;
+    // The program's icon becomes the window's large and small icon.
+    virtual void SetAppIcon() = 0;
+    // Adds a command to the window's own menu, after a separator when it is the first; choosing
+    // it calls the behaviour's OnSysCommand(command). Where the platform gives a dialog no
+    // system menu to extend, the menu opens on a right click on the window's background.
+    virtual void AddSystemMenuItem(int command, std::string_view text) = 0;
     virtual void EnableWindow(bool enable) = 0;
     // Ends a modal dialog with this result; the run that opened it returns it.
     virtual void EndDialog(int result) = 0;
@@ -100,6 +106,14 @@ public:
     // Orders the rows by their row data; compare returns <0, 0 or >0.
     virtual void SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare) = 0;
 
+    // Virtual list views (style::kVirtual) hold no rows of their own: they show rowCount rows
+    // and ask `text` for a cell's text when they draw it. Setting a source clears the selection
+    // and the focused row; after changing what `text` reads, call RefreshRows. The selection
+    // calls above apply; rows cannot be inserted, deleted, given data or sorted one by one.
+    using RowTextSource = std::function<std::string(int row, int column)>;
+    virtual void SetRowSource(int id, int rowCount, RowTextSource text) = 0;
+    virtual void RefreshRows(int id) = 0;
+
     // Combo boxes.
     virtual void ClearItems(int id) = 0;
     virtual int AddItem(int id, std::string_view text) = 0;
@@ -107,6 +121,16 @@ public:
     virtual std::string GetItemText(int id, int item) const = 0;
     virtual void SetSelection(int id, int item) = 0;  // -1 clears it
     virtual int GetSelection(int id) const = 0;
+    // Bold combo boxes take the calls above and these. An item's flag stays with its index
+    // (clearing the items leaves the flags); it only changes how the item is drawn.
+    virtual void SetItemBold(int id, int item, bool bold) = 0;
+    virtual bool IsItemBold(int id, int item) const = 0;
+
+    // Progress bars.
+    virtual void SetProgressRange(int id, int low, int high) = 0;
+    virtual void SetProgressPos(int id, int pos) = 0;
+    // Shows the position as a percentage over the bar.
+    virtual void ShowProgressText(int id, bool show) = 0;
 };
 
 }  // namespace qor

@@ -5,14 +5,14 @@
 #include "app/HelpTopics.h"
 #include "app/ProgramLoader.h"
 #include "app/SettingsFile.h"
-#include "app/StartWindowDlg.h"
 #include "app/ui/HelpBook.h"
 #include "app/ui/WxSettingsStore.h"
-#include "resources/AppTemplates.h"
+#include "resources/MainWindowTemplates.h"
 #include "resources/Strings.h"
 #include "resources/ui/WxDialogView.h"
 #include "resources/ui/WxPromptService.h"
 #include "resources/ui/WxText.h"
+#include "window/QorFileListDlg.h"
 
 #include <wx/app.h>
 #include <wx/stdpaths.h>
@@ -45,8 +45,8 @@ public:
 
     int OnRun() override
     {
-        CStartWindowDlg mainWindow(*m_shell);
-        qor::ui::RunModalDialog(nullptr, qor::StartWindowTemplate(), mainWindow);
+        CQorFileListDlg mainWindow(*m_shell);
+        qor::ui::RunModalDialog(nullptr, qor::MainWindowTemplate(), mainWindow);
         m_shell->ShutDown();
         return 0;
     }

@@ -3,7 +3,11 @@
 #include "datalog/ui/WxChildLayout.h"
 #include "resources/AppIcon.h"
 #include "resources/ui/IpAddressCtrl.h"
+#include "resources/ui/MultiLineButton.h"
+#include "resources/ui/TextProgressCtrl.h"
+#include "resources/ui/VirtualListCtrl.h"
 #include "resources/ui/WxText.h"
+#include "window/ui/ComboBoxBold.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -14,6 +18,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/valtext.h>
 
 namespace qor::ui {
@@ -112,7 +117,8 @@ wxWindow* CTemplateDialog::CreateControl(const ControlRow& entry)
         break;
     }
     case ControlKind::Button: {
-        auto* button = new wxButton(this, id, text, pos, size);
+        wxButton* button = (s & style::kMultiline) != 0 ? new CMultiLineButton(this, id, text, pos, size)
+                                                        : new wxButton(this, id, text, pos, size);
         if ((s & style::kDefault) != 0) button->SetDefault();
         control = button;
         break;
@@ -128,11 +134,23 @@ wxWindow* CTemplateDialog::CreateControl(const ControlRow& entry)
         if ((s & style::kSingleSel) != 0) st |= wxLC_SINGLE_SEL;
         if ((s & style::kGridLines) != 0) st |= wxLC_HRULES | wxLC_VRULES;
         if ((s & style::kNoSortHeader) != 0) st |= wxLC_NO_SORT_HEADER;
-        control = new wxListCtrl(this, id, pos, size, st);
+        if ((s & style::kVirtual) != 0)
+            control = new CVirtualListCtrl(this, id, pos, size, st);
+        else
+            control = new wxListCtrl(this, id, pos, size, st);
         break;
     }
     case ControlKind::IpField:
         control = new CIpAddressCtrl(this, id, pos, size);
+        break;
+    case ControlKind::BoldComboBox:
+        control = new CComboBoxBold(this, id, pos, size);
+        break;
+    case ControlKind::Tree:
+        control = new wxTreeCtrl(this, id, pos, size, wxTR_DEFAULT_STYLE | wxBORDER_SUNKEN);
+        break;
+    case ControlKind::Progress:
+        control = new CTextProgressCtrl(this, id, pos, size);
         break;
     }
     if ((s & style::kDisabled) != 0) control->Disable();

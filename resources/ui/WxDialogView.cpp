@@ -1,14 +1,21 @@
 #include "resources/ui/WxDialogView.h"
 
+#include "resources/AppIcon.h"
 #include "resources/ui/IpAddressCtrl.h"
+#include "resources/ui/TextProgressCtrl.h"
+#include "resources/ui/VirtualListCtrl.h"
 #include "resources/ui/WxText.h"
+#include "window/ui/ComboBoxBold.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/choice.h>
+#include <wx/combo.h>
+#include <wx/ctrlsub.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
+#include <wx/icon.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -182,6 +189,11 @@ void CWxDialogView::BindEvents()
                 if (CDialogBehaviour* b = Listener()) b->OnSelectionChanged(id);
             }, id);
             break;
+        case ControlKind::BoldComboBox:
+            dialog.Bind(wxEVT_COMBOBOX, [this, id](wxCommandEvent&) {
+                if (CDialogBehaviour* b = Listener()) b->OnSelectionChanged(id);
+            }, id);
+            break;
         case ControlKind::ListView:
             BindList(id, Get<wxListCtrl>(id));
             break;
@@ -189,10 +201,13 @@ void CWxDialogView::BindEvents()
         case ControlKind::GroupBox:
         case ControlKind::Icon:
         case ControlKind::IpField:
+        case ControlKind::Tree:
+        case ControlKind::Progress:
             break;
         }
     }
     dialog.Bind(wxEVT_CHAR_HOOK, &CWxDialogView::OnCharHook, this);
+    dialog.Bind(wxEVT_CONTEXT_MENU, &CWxDialogView::OnContextMenu, this);
     dialog.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         CDialogBehaviour* b = Listener();
         if (b == nullptr || !event.CanVeto()) {
@@ -237,11 +252,27 @@ void CWxDialogView::BindList(int id, wxListCtrl* list)
     // A click anywhere in the rows area, reported once the control has updated its selection.
     // Positions are those of the rows window, which is what hit testing takes.
     wxWindow* rows = RowsWindow(list);
-    rows->Bind(wxEVT_LEFT_UP, [this, id, list](wxMouseEvent& event) {
+    // A virtual list selects a range of rows (shift-click, shift-arrows) without an event per
+    // row: once the control has made the change, it is reported as a change of the focused row.
+    const bool isVirtual = list->IsVirtual();
+    const auto reportRange = [this, id, list] {
+        const int row = FocusedRow(list);
+        ForwardList(id, {ListEvent::ItemChanged, row, -1,
+                         row >= 0 && list->GetItemState(row, wxLIST_STATE_SELECTED) != 0, row >= 0});
+    };
+    if (isVirtual)
+        rows->Bind(wxEVT_KEY_UP, [this, reportRange](wxKeyEvent& event) {
+            event.Skip();
+            m_dialog->CallAfter(reportRange);
+        });
+    rows->Bind(wxEVT_LEFT_UP, [this, id, list, isVirtual, reportRange](wxMouseEvent& event) {
         event.Skip();
         int flags = 0;
         const int row = static_cast<int>(list->HitTest(event.GetPosition(), flags));
-        m_dialog->CallAfter([this, id, row] { ForwardList(id, {ListEvent::Click, row}); });
+        m_dialog->CallAfter([this, id, row, isVirtual, reportRange] {
+            if (isVirtual) reportRange();
+            ForwardList(id, {ListEvent::Click, row});
+        });
     });
     // A double click on a row is an activation (above); below the rows it still counts.
     rows->Bind(wxEVT_LEFT_DCLICK, [this, id, list](wxMouseEvent& event) {
@@ -252,6 +283,14 @@ void CWxDialogView::BindList(int id, wxListCtrl* list)
     });
 }
 
+bool CWxDialogView::IsDropDownOpen() const
+{
+    // An open drop-down list takes Enter and Escape itself, as it does in a native combo box.
+    for (wxWindow* child : m_dialog->GetChildren())
+        if (auto* combo = dynamic_cast<wxComboCtrl*>(child); combo != nullptr && combo->IsPopupShown()) return true;
+    return false;
+}
+
 void CWxDialogView::ForwardList(int id, const ListNotify& notify)
 {
     if (CDialogBehaviour* b = Listener()) b->OnListNotify(id, notify);
@@ -260,7 +299,7 @@ void CWxDialogView::ForwardList(int id, const ListNotify& notify)
 void CWxDialogView::OnCharHook(wxKeyEvent& event)
 {
     CDialogBehaviour* b = Listener();
-    if (b == nullptr) {
+    if (b == nullptr || IsDropDownOpen()) {
         event.Skip();
         return;
     }
@@ -290,6 +329,22 @@ void CWxDialogView::OnCharHook(wxKeyEvent& event)
     event.Skip();
 }
 
+void CWxDialogView::OnContextMenu(wxContextMenuEvent& event)
+{
+    // Only the window's own background: the controls' menus are theirs.
+    if (m_systemMenu.empty() || event.GetEventObject() != m_dialog.get() || Listener() == nullptr) {
+        event.Skip();
+        return;
+    }
+    wxMenu menu;
+    for (const auto& [command, text] : m_systemMenu) menu.Append(command, ToWx(text));
+    wxPoint at = event.GetPosition();
+    at = at == wxDefaultPosition ? wxDefaultPosition : m_dialog->ScreenToClient(at);
+    const int chosen = m_dialog->GetPopupMenuSelectionFromUser(menu, at);
+    if (chosen == wxID_NONE) return;
+    if (CDialogBehaviour* b = Listener()) b->OnSysCommand(chosen);
+}
+
 void CWxDialogView::SetTitle(std::string_view title)
 {
     if (m_dialog) m_dialog->SetTitle(ToWx(title));
@@ -298,6 +353,16 @@ void CWxDialogView::SetTitle(std::string_view title)
 std::string CWxDialogView::GetTitle() const
 {
     return m_dialog ? FromWx(m_dialog->GetTitle()) : std::string();
+}
+
+void CWxDialogView::SetAppIcon()
+{
+    if (m_dialog) m_dialog->SetIcon(wxIcon(kAppIconXpm));
+}
+
+void CWxDialogView::AddSystemMenuItem(int command, std::string_view text)
+{
+    m_systemMenu.emplace_back(command, std::string(text));
 }
 
 void CWxDialogView::EnableWindow(bool enable)
@@ -385,7 +450,8 @@ void CWxDialogView::SetText(int id, std::string_view text)
         static_cast<wxTextCtrl*>(control)->ChangeValue(ToWx(text));
         break;
     case ControlKind::ComboBox:
-        static_cast<wxChoice*>(control)->SetStringSelection(ToWx(text));
+    case ControlKind::BoldComboBox:
+        Items(id)->SetStringSelection(ToWx(text));
         break;
     case ControlKind::IpField: {
         IpAddress address{};
@@ -414,7 +480,8 @@ std::string CWxDialogView::GetText(int id) const
     case ControlKind::Edit:
         return FromWx(static_cast<wxTextCtrl*>(control)->GetValue());
     case ControlKind::ComboBox:
-        return FromWx(static_cast<wxChoice*>(control)->GetStringSelection());
+    case ControlKind::BoldComboBox:
+        return FromWx(Items(id)->GetStringSelection());
     case ControlKind::IpField:
         return AddressText(static_cast<CIpAddressCtrl*>(control)->GetAddress());
     case ControlKind::ListView:
@@ -506,7 +573,12 @@ void CWxDialogView::InsertColumn(int id, int column, const ListColumn& heading)
 void CWxDialogView::SetColumnWidth(int id, int column, int width)
 {
     Quiet quiet(*this);
-    if (auto* list = Get<wxListCtrl>(id)) list->SetColumnWidth(column, m_dialog->ScalePixels(width));
+    auto* list = Get<wxListCtrl>(id);
+    if (list == nullptr) return;
+    if (auto* rows = dynamic_cast<CVirtualListCtrl*>(list); rows != nullptr && width < 0)
+        rows->FitColumn(column, width == kColumnAutoSizeUseHeader);
+    else
+        list->SetColumnWidth(column, m_dialog->ScalePixels(width));
 }
 
 int CWxDialogView::GetColumnCount(int id) const
@@ -622,41 +694,85 @@ void CWxDialogView::SortRows(int id, const std::function<int(std::int64_t, std::
         reinterpret_cast<wxIntPtr>(&compare));
 }
 
+void CWxDialogView::SetRowSource(int id, int rowCount, RowTextSource text)
+{
+    Quiet quiet(*this);
+    if (auto* list = Get<CVirtualListCtrl>(id)) list->SetSource(rowCount, std::move(text));
+}
+
+void CWxDialogView::RefreshRows(int id)
+{
+    if (auto* list = Get<CVirtualListCtrl>(id)) list->Refresh();
+}
+
+wxItemContainer* CWxDialogView::Items(int id) const
+{
+    auto* items = dynamic_cast<wxItemContainer*>(Find(id));
+    wxASSERT_MSG(items != nullptr, wxString::Format("control %d is not a combo box", id));
+    return items;
+}
+
 void CWxDialogView::ClearItems(int id)
 {
     Quiet quiet(*this);
-    if (auto* combo = Get<wxChoice>(id)) combo->Clear();
+    if (auto* combo = Items(id)) combo->Clear();
 }
 
 int CWxDialogView::AddItem(int id, std::string_view text)
 {
     Quiet quiet(*this);
-    auto* combo = Get<wxChoice>(id);
+    auto* combo = Items(id);
     return combo != nullptr ? combo->Append(ToWx(text)) : -1;
 }
 
 int CWxDialogView::GetItemCount(int id) const
 {
-    auto* combo = Get<wxChoice>(id);
+    auto* combo = Items(id);
     return combo != nullptr ? static_cast<int>(combo->GetCount()) : 0;
 }
 
 std::string CWxDialogView::GetItemText(int id, int item) const
 {
-    auto* combo = Get<wxChoice>(id);
+    auto* combo = Items(id);
     return combo != nullptr ? FromWx(combo->GetString(static_cast<unsigned>(item))) : std::string();
 }
 
 void CWxDialogView::SetSelection(int id, int item)
 {
     Quiet quiet(*this);
-    if (auto* combo = Get<wxChoice>(id)) combo->SetSelection(item < 0 ? wxNOT_FOUND : item);
+    if (auto* combo = Items(id)) combo->SetSelection(item < 0 ? wxNOT_FOUND : item);
 }
 
 int CWxDialogView::GetSelection(int id) const
 {
-    auto* combo = Get<wxChoice>(id);
+    auto* combo = Items(id);
     return combo != nullptr ? combo->GetSelection() : -1;
+}
+
+void CWxDialogView::SetItemBold(int id, int item, bool bold)
+{
+    if (auto* combo = Get<CComboBoxBold>(id)) combo->SetItemBold(item, bold);
+}
+
+bool CWxDialogView::IsItemBold(int id, int item) const
+{
+    auto* combo = Get<CComboBoxBold>(id);
+    return combo != nullptr && combo->IsItemBold(item);
+}
+
+void CWxDialogView::SetProgressRange(int id, int low, int high)
+{
+    if (auto* bar = Get<CTextProgressCtrl>(id)) bar->SetRange(low, high);
+}
+
+void CWxDialogView::SetProgressPos(int id, int pos)
+{
+    if (auto* bar = Get<CTextProgressCtrl>(id)) bar->SetPos(pos);
+}
+
+void CWxDialogView::ShowProgressText(int id, bool show)
+{
+    if (auto* bar = Get<CTextProgressCtrl>(id)) bar->SetShowText(show);
 }
 
 int RunModalDialog(wxWindow* parent, const DialogTemplate& dialog, CDialogBehaviour& behaviour)

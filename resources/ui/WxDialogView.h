@@ -11,8 +11,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+class wxContextMenuEvent;
 class wxGUIEventLoop;
+class wxItemContainer;
 class wxListCtrl;
 class wxListEvent;
 class wxTimer;
@@ -38,6 +43,8 @@ public:
 
     void SetTitle(std::string_view title) override;
     std::string GetTitle() const override;
+    void SetAppIcon() override;
+    void AddSystemMenuItem(int command, std::string_view text) override;
     void EnableWindow(bool enable) override;
     void EndDialog(int result) override;
     int RunModal(const DialogTemplate& dialog, CDialogBehaviour& behaviour) override;
@@ -84,6 +91,8 @@ public:
     int GetFocusedRow(int id) const override;
     void EnsureRowVisible(int id, int row) override;
     void SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare) override;
+    void SetRowSource(int id, int rowCount, RowTextSource text) override;
+    void RefreshRows(int id) override;
 
     void ClearItems(int id) override;
     int AddItem(int id, std::string_view text) override;
@@ -91,6 +100,15 @@ public:
     std::string GetItemText(int id, int item) const override;
     void SetSelection(int id, int item) override;
     int GetSelection(int id) const override;
+    void SetItemBold(int id, int item, bool bold) override;
+    bool IsItemBold(int id, int item) const override;
+
+    void SetProgressRange(int id, int low, int high) override;
+    void SetProgressPos(int id, int pos) override;
+    void ShowProgressText(int id, bool show) override;
+
+    // The commands of the window's menu, in order.
+    const std::vector<std::pair<int, std::string>>& SystemMenu() const { return m_systemMenu; }
 
 private:
     // Counts changes in progress; events raised meanwhile are ours, not the user's.
@@ -111,10 +129,14 @@ private:
     ControlKind KindOf(int id) const;
     template <class T>
     T* Get(int id) const;
+    // The items of a combo box of either kind.
+    wxItemContainer* Items(int id) const;
 
     void BindEvents();
     void BindList(int id, wxListCtrl* list);
     void OnCharHook(wxKeyEvent& event);
+    bool IsDropDownOpen() const;
+    void OnContextMenu(wxContextMenuEvent& event);
     void ForwardList(int id, const ListNotify& notify);
 
     wxWeakRef<CTemplateDialog> m_dialog;
@@ -126,6 +148,7 @@ private:
     wxGUIEventLoop* m_modalLoop = nullptr;
     std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
+    std::vector<std::pair<int, std::string>> m_systemMenu;
 };
 
 // Builds the dialog, runs it modally over parent and returns the result it ended with.

@@ -84,6 +84,43 @@ const FakeDialogView::Control& FakeDialogView::Of(int id, ControlKind kind, cons
     return const_cast<FakeDialogView*>(this)->Of(id, kind, what);
 }
 
+FakeDialogView::Control& FakeDialogView::OfList(int id, bool isVirtual, const char* what)
+{
+    Control& c = Of(id, ControlKind::ListView, what);
+    if (c.source != nullptr && IsVirtual(c) != isVirtual) {
+        ADD_FAILURE() << what << ": list view " << id << (isVirtual ? " is not virtual" : " is virtual");
+        m_missing = Control{};
+        return m_missing;
+    }
+    return c;
+}
+
+const FakeDialogView::Control& FakeDialogView::OfList(int id, bool isVirtual, const char* what) const
+{
+    return const_cast<FakeDialogView*>(this)->OfList(id, isVirtual, what);
+}
+
+FakeDialogView::Control& FakeDialogView::OfCombo(int id, const char* what)
+{
+    Control& c = At(id, what);
+    if (c.source != nullptr && c.source->kind != ControlKind::ComboBox && c.source->kind != ControlKind::BoldComboBox) {
+        ADD_FAILURE() << what << ": control " << id << " of \"" << m_template.title << "\" is not a combo box";
+        m_missing = Control{};
+        return m_missing;
+    }
+    return c;
+}
+
+const FakeDialogView::Control& FakeDialogView::OfCombo(int id, const char* what) const
+{
+    return const_cast<FakeDialogView*>(this)->OfCombo(id, what);
+}
+
+bool FakeDialogView::IsVirtual(const Control& c)
+{
+    return c.source != nullptr && (c.source->style & qor::style::kVirtual) != 0;
+}
+
 bool FakeDialogView::RowOk(const Control& c, int row, const char* what) const
 {
     if (row >= 0 && row < static_cast<int>(c.rows.size())) return true;
@@ -226,6 +263,19 @@ void FakeDialogView::PressKey(int id, qor::Key key)
     Notify(id, notify);
 }
 
+void FakeDialogView::ClickColumn(int id, int column)
+{
+    Control& list = UserTarget(id, "ClickColumn");
+    if (list.source == nullptr) return;
+    if (column < 0 || column >= static_cast<int>(list.columns.size())) {
+        ADD_FAILURE() << "ClickColumn: no column " << column;
+        return;
+    }
+    ListNotify notify{ListEvent::ColumnClick};
+    notify.column = column;
+    Notify(id, notify);
+}
+
 void FakeDialogView::PickItem(int id, int item)
 {
     Control& combo = UserTarget(id, "PickItem");
@@ -262,6 +312,17 @@ void FakeDialogView::CloseBox()
     if (qor::CDialogBehaviour* b = Listener("close box")) b->OnClose();
 }
 
+void FakeDialogView::ChooseSystemMenuItem(int command)
+{
+    const auto matches = [command](const auto& item) { return item.first == command; };
+    if (std::none_of(m_systemMenu.begin(), m_systemMenu.end(), matches)) {
+        ADD_FAILURE() << "the window's menu has no command " << command;
+        return;
+    }
+    if (!m_windowEnabled) ADD_FAILURE() << "window menu of a disabled window";
+    if (qor::CDialogBehaviour* b = Listener("window menu")) b->OnSysCommand(command);
+}
+
 void FakeDialogView::RunDeferred()
 {
     while (!m_deferred.empty() && IsOpen()) {
@@ -286,7 +347,11 @@ std::vector<std::string> FakeDialogView::Row(int id, int row) const
 {
     const Control& list = Of(id, ControlKind::ListView, "Row");
     if (!RowOk(list, row, "Row")) return {};
-    return list.rows[static_cast<std::size_t>(row)].cells;
+    if (!IsVirtual(list)) return list.rows[static_cast<std::size_t>(row)].cells;
+    std::vector<std::string> cells;
+    for (int column = 0; column < static_cast<int>(list.columns.size()); ++column)
+        cells.push_back(list.rowSource ? list.rowSource(row, column) : std::string());
+    return cells;
 }
 
 std::vector<int> FakeDialogView::SelectedRows(int id) const
@@ -303,6 +368,11 @@ std::vector<std::string> FakeDialogView::ColumnTitles(int id) const
     std::vector<std::string> titles;
     for (const Column& c : Of(id, ControlKind::ListView, "ColumnTitles").columns) titles.push_back(c.title);
     return titles;
+}
+
+FakeDialogView::ProgressState FakeDialogView::Progress(int id) const
+{
+    return Of(id, ControlKind::Progress, "Progress").progress;
 }
 
 int FakeDialogView::TimerPeriod(int timerId) const
@@ -384,7 +454,8 @@ void FakeDialogView::SetText(int id, std::string_view text)
         c.addressBlank = false;
         break;
     }
-    case ControlKind::ComboBox: {
+    case ControlKind::ComboBox:
+    case ControlKind::BoldComboBox: {
         auto it = std::find(c.items.begin(), c.items.end(), text);
         c.selection = it == c.items.end() ? -1 : static_cast<int>(it - c.items.begin());
         break;
@@ -403,6 +474,7 @@ std::string FakeDialogView::GetText(int id) const
     case ControlKind::IpField:
         return c.addressBlank ? std::string() : AddressText(c.address);
     case ControlKind::ComboBox:
+    case ControlKind::BoldComboBox:
         return c.selection >= 0 ? c.items[static_cast<std::size_t>(c.selection)] : std::string();
     case ControlKind::ListView:
         return {};
@@ -503,7 +575,7 @@ int FakeDialogView::GetRowCount(int id) const
 
 int FakeDialogView::InsertRow(int id, int row, std::string_view text)
 {
-    Control& list = Of(id, ControlKind::ListView, "InsertRow");
+    Control& list = OfList(id, false, "InsertRow");
     if (list.source == nullptr) return -1;
     const int at = std::clamp(row, 0, static_cast<int>(list.rows.size()));
     ListRow r;
@@ -516,7 +588,7 @@ int FakeDialogView::InsertRow(int id, int row, std::string_view text)
 
 void FakeDialogView::SetCell(int id, int row, int column, std::string_view text)
 {
-    Control& list = Of(id, ControlKind::ListView, "SetCell");
+    Control& list = OfList(id, false, "SetCell");
     if (!RowOk(list, row, "SetCell")) return;
     auto& cells = list.rows[static_cast<std::size_t>(row)].cells;
     if (column < 0 || column >= static_cast<int>(cells.size())) {
@@ -530,6 +602,7 @@ std::string FakeDialogView::GetCell(int id, int row, int column) const
 {
     const Control& list = Of(id, ControlKind::ListView, "GetCell");
     if (!RowOk(list, row, "GetCell")) return {};
+    if (IsVirtual(list)) return list.rowSource ? list.rowSource(row, column) : std::string();
     const auto& cells = list.rows[static_cast<std::size_t>(row)].cells;
     return column >= 0 && column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)]
                                                                   : std::string();
@@ -537,7 +610,7 @@ std::string FakeDialogView::GetCell(int id, int row, int column) const
 
 void FakeDialogView::DeleteRow(int id, int row)
 {
-    Control& list = Of(id, ControlKind::ListView, "DeleteRow");
+    Control& list = OfList(id, false, "DeleteRow");
     if (!RowOk(list, row, "DeleteRow")) return;
     list.rows.erase(list.rows.begin() + row);
     if (list.focusedRow == row)
@@ -548,20 +621,20 @@ void FakeDialogView::DeleteRow(int id, int row)
 
 void FakeDialogView::DeleteAllRows(int id)
 {
-    Control& list = Of(id, ControlKind::ListView, "DeleteAllRows");
+    Control& list = OfList(id, false, "DeleteAllRows");
     list.rows.clear();
     list.focusedRow = -1;
 }
 
 void FakeDialogView::SetRowData(int id, int row, std::int64_t data)
 {
-    Control& list = Of(id, ControlKind::ListView, "SetRowData");
+    Control& list = OfList(id, false, "SetRowData");
     if (RowOk(list, row, "SetRowData")) list.rows[static_cast<std::size_t>(row)].data = data;
 }
 
 std::int64_t FakeDialogView::GetRowData(int id, int row) const
 {
-    const Control& list = Of(id, ControlKind::ListView, "GetRowData");
+    const Control& list = OfList(id, false, "GetRowData");
     return RowOk(list, row, "GetRowData") ? list.rows[static_cast<std::size_t>(row)].data : 0;
 }
 
@@ -608,7 +681,7 @@ void FakeDialogView::EnsureRowVisible(int id, int row)
 
 void FakeDialogView::SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare)
 {
-    Control& list = Of(id, ControlKind::ListView, "SortRows");
+    Control& list = OfList(id, false, "SortRows");
     const std::int64_t focused =
         list.focusedRow >= 0 ? list.rows[static_cast<std::size_t>(list.focusedRow)].data : std::int64_t{-1};
     std::stable_sort(list.rows.begin(), list.rows.end(),
@@ -618,18 +691,32 @@ void FakeDialogView::SortRows(int id, const std::function<int(std::int64_t, std:
             if (list.rows[static_cast<std::size_t>(r)].data == focused) list.focusedRow = r;
 }
 
+void FakeDialogView::SetRowSource(int id, int rowCount, RowTextSource text)
+{
+    Control& list = OfList(id, true, "SetRowSource");
+    if (list.source == nullptr) return;
+    list.rows.assign(static_cast<std::size_t>(std::max(0, rowCount)), ListRow{});
+    list.focusedRow = -1;
+    list.rowSource = std::move(text);
+}
+
+void FakeDialogView::RefreshRows(int id)
+{
+    OfList(id, true, "RefreshRows");
+}
+
 // ---- combo boxes -------------------------------------------------------------------------
 
 void FakeDialogView::ClearItems(int id)
 {
-    Control& combo = Of(id, ControlKind::ComboBox, "ClearItems");
+    Control& combo = OfCombo(id, "ClearItems");
     combo.items.clear();
     combo.selection = -1;
 }
 
 int FakeDialogView::AddItem(int id, std::string_view text)
 {
-    Control& combo = Of(id, ControlKind::ComboBox, "AddItem");
+    Control& combo = OfCombo(id, "AddItem");
     if (combo.source == nullptr) return -1;
     combo.items.emplace_back(text);
     return static_cast<int>(combo.items.size()) - 1;
@@ -637,12 +724,12 @@ int FakeDialogView::AddItem(int id, std::string_view text)
 
 int FakeDialogView::GetItemCount(int id) const
 {
-    return static_cast<int>(Of(id, ControlKind::ComboBox, "GetItemCount").items.size());
+    return static_cast<int>(OfCombo(id, "GetItemCount").items.size());
 }
 
 std::string FakeDialogView::GetItemText(int id, int item) const
 {
-    const Control& combo = Of(id, ControlKind::ComboBox, "GetItemText");
+    const Control& combo = OfCombo(id, "GetItemText");
     if (item < 0 || item >= static_cast<int>(combo.items.size())) {
         ADD_FAILURE() << "GetItemText: no item " << item;
         return {};
@@ -652,14 +739,47 @@ std::string FakeDialogView::GetItemText(int id, int item) const
 
 void FakeDialogView::SetSelection(int id, int item)
 {
-    Control& combo = Of(id, ControlKind::ComboBox, "SetSelection");
+    Control& combo = OfCombo(id, "SetSelection");
     if (item >= static_cast<int>(combo.items.size())) ADD_FAILURE() << "SetSelection: no item " << item;
     combo.selection = item < 0 || item >= static_cast<int>(combo.items.size()) ? -1 : item;
 }
 
 int FakeDialogView::GetSelection(int id) const
 {
-    return Of(id, ControlKind::ComboBox, "GetSelection").selection;
+    return OfCombo(id, "GetSelection").selection;
+}
+
+void FakeDialogView::SetItemBold(int id, int item, bool bold)
+{
+    Of(id, ControlKind::BoldComboBox, "SetItemBold").bold[item] = bold;
+}
+
+bool FakeDialogView::IsItemBold(int id, int item) const
+{
+    const auto& bold = Of(id, ControlKind::BoldComboBox, "IsItemBold").bold;
+    const auto it = bold.find(item);
+    return it != bold.end() && it->second;
+}
+
+// ---- progress bars -----------------------------------------------------------------------
+
+void FakeDialogView::SetProgressRange(int id, int low, int high)
+{
+    ProgressState& p = Of(id, ControlKind::Progress, "SetProgressRange").progress;
+    p.low = low;
+    p.high = std::max(low, high);
+    p.pos = std::clamp(p.pos, p.low, p.high);
+}
+
+void FakeDialogView::SetProgressPos(int id, int pos)
+{
+    ProgressState& p = Of(id, ControlKind::Progress, "SetProgressPos").progress;
+    p.pos = std::clamp(pos, p.low, p.high);
+}
+
+void FakeDialogView::ShowProgressText(int id, bool show)
+{
+    Of(id, ControlKind::Progress, "ShowProgressText").progress.textShown = show;
 }
 
 }  // namespace qortest

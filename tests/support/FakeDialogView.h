@@ -42,11 +42,14 @@ public:
     void DoubleClickRow(int id, int row);
     void DoubleClickBelowRows(int id);
     void PressKey(int id, qor::Key key);  // a key in a list view
+    void ClickColumn(int id, int column); // a list view's column header
     void PickItem(int id, int item);      // combo box
     void PressEnter();
     void PressEscape();
     void PressF1();
     void CloseBox();
+    // Chooses a command of the window's menu; fails the test when the menu lacks it.
+    void ChooseSystemMenuItem(int command);
     // Delivers the deferred calls posted so far.
     void RunDeferred();
     void FireTimer(int timerId);
@@ -65,12 +68,23 @@ public:
     std::vector<int> SelectedRows(int id) const;
     std::vector<std::string> ColumnTitles(int id) const;
     int WaitCursorDepth() const { return m_waitCursor; }
+    bool HasAppIcon() const { return m_appIcon; }
+    const std::vector<std::pair<int, std::string>>& SystemMenu() const { return m_systemMenu; }
+    struct ProgressState {
+        int low = 0;
+        int high = 100;
+        int pos = 0;
+        bool textShown = false;
+    };
+    ProgressState Progress(int id) const;
     bool IsWindowEnabled() const { return m_windowEnabled; }
     int TimerPeriod(int timerId) const;  // 0 when stopped
 
     // qor::IDialogView
     void SetTitle(std::string_view title) override { m_title = title; }
     std::string GetTitle() const override { return m_title; }
+    void SetAppIcon() override { m_appIcon = true; }
+    void AddSystemMenuItem(int command, std::string_view text) override { m_systemMenu.emplace_back(command, text); }
     void EnableWindow(bool enable) override { m_windowEnabled = enable; }
     void EndDialog(int result) override;
     int RunModal(const qor::DialogTemplate& dialog, qor::CDialogBehaviour& behaviour) override;
@@ -120,6 +134,8 @@ public:
     int GetFocusedRow(int id) const override;
     void EnsureRowVisible(int id, int row) override;
     void SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare) override;
+    void SetRowSource(int id, int rowCount, RowTextSource text) override;
+    void RefreshRows(int id) override;
 
     void ClearItems(int id) override;
     int AddItem(int id, std::string_view text) override;
@@ -127,6 +143,12 @@ public:
     std::string GetItemText(int id, int item) const override;
     void SetSelection(int id, int item) override;
     int GetSelection(int id) const override;
+    void SetItemBold(int id, int item, bool bold) override;
+    bool IsItemBold(int id, int item) const override;
+
+    void SetProgressRange(int id, int low, int high) override;
+    void SetProgressPos(int id, int pos) override;
+    void ShowProgressText(int id, bool show) override;
 
     // Called by the owner when a pump of pending events happens (DispatchPending); lets a test
     // act while long work runs, e.g. press Cancel.
@@ -155,6 +177,9 @@ private:
         int focusedRow = -1;
         std::vector<std::string> items;
         int selection = -1;
+        std::map<int, bool> bold;
+        RowTextSource rowSource;  // virtual list views
+        ProgressState progress;
     };
     // The modeless dialogs owned by a view; shared so that either may go first.
     using ModelessSet = std::vector<FakeDialogView*>;
@@ -163,6 +188,13 @@ private:
     const Control& At(int id, const char* what) const;
     Control& Of(int id, qor::ControlKind kind, const char* what);
     const Control& Of(int id, qor::ControlKind kind, const char* what) const;
+    // A list view whose rows it stores (virtual: false) or one whose rows come from a source.
+    Control& OfList(int id, bool isVirtual, const char* what);
+    const Control& OfList(int id, bool isVirtual, const char* what) const;
+    // A combo box of either kind.
+    Control& OfCombo(int id, const char* what);
+    const Control& OfCombo(int id, const char* what) const;
+    static bool IsVirtual(const Control& c);
     bool RowOk(const Control& c, int row, const char* what) const;
     Control& UserTarget(int id, const char* action);
     qor::CDialogBehaviour* Listener(const char* action);
@@ -185,6 +217,8 @@ private:
     std::shared_ptr<ModelessSet> m_modeless = std::make_shared<ModelessSet>();
     std::weak_ptr<ModelessSet> m_owner;
     bool m_failModeless = false;
+    bool m_appIcon = false;
+    std::vector<std::pair<int, std::string>> m_systemMenu;
 };
 
 }  // namespace qortest

@@ -1,0 +1,102 @@
+#pragma once
+// The program's main window: picks a panel from the panel list, connects to it, lists its card
+// through a name filter, sorts the list, and deletes, renames and backs up files on the card.
+// Every operation that talks to the panel makes its own channel and closes it when done.
+
+#include "card/DirData.h"
+#include "panels/NameIpRec.h"
+#include "resources/DialogBehaviour.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CAppShell;
+class CCardFileAccess;
+class CCommInterface;
+
+class CQorFileListDlg final : public qor::CDialogBehaviour {
+public:
+    // Posted to itself once the window is up: the work that may wait until it shows.
+    static constexpr int WM_DEFERRED_LOAD = 0x7EE;
+    // The direction of the next sort, for the whole process; every sort toggles it first.
+    static bool s_bSortAscending;
+
+    using ChannelFactory = std::function<std::unique_ptr<CCommInterface>(const CNameIpRec& panel)>;
+
+    explicit CQorFileListDlg(CAppShell& shell);
+    ~CQorFileListDlg() override;
+
+    // Channels to the panel come from here (the default makes a CCommInterface to the panel's
+    // address and port); tests and benchmarks give channels with other time-outs.
+    void SetChannelFactory(ChannelFactory factory) { m_makeChannel = std::move(factory); }
+
+    void OnInitDialog() override;
+    void OnCommand(int id) override;
+    void OnHelp() override;
+    void OnSelectionChanged(int id) override;
+    void OnListNotify(int id, const qor::ListNotify& notify) override;
+    void OnDeferred(int code) override;
+    void OnSysCommand(int command) override;
+
+    // What the command and transfer handlers build on.
+    void EnableControls(bool enable);
+    void UpdateCommandButtons(bool enable);
+    bool ListRemoteFiles(CCommInterface* pComm);
+    void ShowError(std::string_view cardText, const CCommInterface* pComm);
+    void Disconnect();
+    void UpdateTitle();
+    void FillPanelCombo(const CNameIpRec* pPreferred);
+    void UpdateConnectButton();
+    void RefillFileList();
+    // The next selected row below `row` (-1 starts at the top), or -1.
+    int GetNextSelectedItem(int row) const;
+    // The row's entry index in m_dirData (its item data), or -1 for a row that does not exist.
+    int GetItemData(int row) const;
+
+    // Compares two entries by a column of the list (1 name, 2 size, 3 date and time) in the
+    // direction s_bSortAscending gives; <0, 0 or >0.
+    static int CompareEntries(const DIR_DATA& a, const DIR_DATA& b, int column);
+
+    std::unique_ptr<CNameIpRec> m_pConnectedPanel;
+    CDirData m_dirData;
+
+private:
+    // What a row shows, made once per listing.
+    struct RowText {
+        std::string name;
+        std::string size;
+        std::string dateTime;
+    };
+
+    void OnConnect();
+    void OnRefreshList();
+    void OnPanelListManager();
+    void OnColumnClick(int column);
+    void OnDeferredLoad();
+    void OnDeleteFiles();
+    void DeleteSelectedFiles();
+    void OnRenameFile();
+    void OnBackupSelected();
+    void OnBackupAll();
+
+    // The frame of every card command: a channel and the controls disabled, the operation, its
+    // error shown, the list read again whatever happened.
+    void RunCardCommand(const std::function<bool(CCardFileAccess&)>& operation);
+    std::unique_ptr<CCommInterface> MakeChannel(const CNameIpRec& panel) const;
+    // The panel of a combo item, or nullptr.
+    const CNameIpRec* PanelOfItem(int item) const;
+    std::string CellText(int row, int column) const;
+    std::vector<int> SelectedEntries() const;
+
+    CAppShell& m_shell;
+    ChannelFactory m_makeChannel;
+    // Combo item i shows panel m_comboPanels[i] of the panel list.
+    std::vector<int> m_comboPanels;
+    // Row r shows entry m_rowEntries[r]; m_rowTexts is by entry.
+    std::vector<int> m_rowEntries;
+    std::vector<RowText> m_rowTexts;
+    std::vector<DIR_DATA> m_entries;  // m_dirData's entries, for sorting without copies
+};
