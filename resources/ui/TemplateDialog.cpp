@@ -3,13 +3,16 @@
 #include "datalog/ui/WxChildLayout.h"
 #include "resources/AppIcon.h"
 #include "resources/ui/IpAddressCtrl.h"
+#include "resources/ui/TextProgressCtrl.h"
 #include "resources/ui/WxText.h"
+#include "resources/ui/WxTree.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -133,6 +136,17 @@ wxWindow* CTemplateDialog::CreateControl(const ControlRow& entry)
     }
     case ControlKind::IpField:
         control = new CIpAddressCtrl(this, id, pos, size);
+        break;
+    case ControlKind::Radio: {
+        const auto row = static_cast<std::size_t>(&entry - m_template.controls.data());
+        control = new wxRadioButton(this, id, text, pos, size, StartsRadioGroup(m_template, row) ? wxRB_GROUP : 0);
+        break;
+    }
+    case ControlKind::Tree:
+        control = CreateTreeControl(this, id, pos, size);
+        break;
+    case ControlKind::Progress:
+        control = new CTextProgressCtrl(this, id, pos, size);
         break;
     }
     if ((s & style::kDisabled) != 0) control->Disable();

@@ -16,6 +16,7 @@ class wxGUIEventLoop;
 class wxListCtrl;
 class wxListEvent;
 class wxTimer;
+class wxTreeCtrl;
 
 namespace qor::ui {
 
@@ -92,6 +93,27 @@ public:
     void SetSelection(int id, int item) override;
     int GetSelection(int id) const override;
 
+    TreeItem InsertTreeItem(int id, TreeItem parent, std::string_view text, TreeIcon icon,
+                            TreeIcon selectedIcon) override;
+    void DeleteTreeChildren(int id, TreeItem item) override;
+    std::string GetTreeItemText(int id, TreeItem item) const override;
+    TreeItem GetTreeParent(int id, TreeItem item) const override;
+    TreeItem GetFirstTreeChild(int id, TreeItem item) const override;
+    TreeItem GetNextTreeSibling(int id, TreeItem item) const override;
+    void ExpandTreeItem(int id, TreeItem item, bool expand) override;
+    bool IsTreeItemExpanded(int id, TreeItem item) const override;
+    void SelectTreeItem(int id, TreeItem item) override;
+    TreeItem GetTreeSelection(int id) const override;
+    void SetTreeRedraw(int id, bool redraw) override;
+
+    void SetProgressRange(int id, int lower, int upper) override;
+    void SetProgressPos(int id, int pos) override;
+    void SetProgressStep(int id, int step) override;
+    void StepProgress(int id) override;
+    void SetProgressShowText(int id, bool show) override;
+
+    int TrackPopupMenu(std::span<const MenuCommand> commands) override;
+
 private:
     // Counts changes in progress; events raised meanwhile are ours, not the user's.
     class Quiet {
@@ -116,6 +138,7 @@ private:
     void BindList(int id, wxListCtrl* list);
     void OnCharHook(wxKeyEvent& event);
     void ForwardList(int id, const ListNotify& notify);
+    void BindTree(int id, wxTreeCtrl* tree);
 
     wxWeakRef<CTemplateDialog> m_dialog;
     CDialogBehaviour* m_behaviour;
@@ -127,6 +150,14 @@ private:
     std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
 };
+
+template <class T>
+T* CWxDialogView::Get(int id) const
+{
+    auto* control = dynamic_cast<T*>(Find(id));
+    wxASSERT_MSG(control != nullptr, wxString::Format("control %d is not of the kind asked for", id));
+    return control;
+}
 
 // Builds the dialog, runs it modally over parent and returns the result it ended with.
 int RunModalDialog(wxWindow* parent, const DialogTemplate& dialog, CDialogBehaviour& behaviour);

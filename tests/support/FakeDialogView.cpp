@@ -114,11 +114,13 @@ void FakeDialogView::Click(int id)
 {
     Control& c = UserTarget(id, "Click");
     if (c.source == nullptr) return;
-    if (c.source->kind != ControlKind::Button && c.source->kind != ControlKind::CheckBox) {
+    if (c.source->kind != ControlKind::Button && c.source->kind != ControlKind::CheckBox &&
+        c.source->kind != ControlKind::Radio) {
         ADD_FAILURE() << "Click: control " << id << " is not a button";
         return;
     }
     if (c.source->kind == ControlKind::CheckBox) c.checked = !c.checked;
+    if (c.source->kind == ControlKind::Radio) CheckRadio(c);
     m_focus = id;
     // The handler may close this dialog and so destroy this view: nothing may follow.
     if (qor::CDialogBehaviour* b = Listener("Click")) b->OnCommand(id);
@@ -438,12 +440,36 @@ void FakeDialogView::SetFocus(int id)
 
 void FakeDialogView::SetCheck(int id, bool checked)
 {
+    Control& c = At(id, "SetCheck");
+    if (c.source != nullptr && c.source->kind == ControlKind::Radio) {
+        if (!checked) ADD_FAILURE() << "SetCheck: radio button " << id << " is cleared only by checking another";
+        CheckRadio(c);
+        return;
+    }
     Of(id, ControlKind::CheckBox, "SetCheck").checked = checked;
 }
 
 bool FakeDialogView::IsChecked(int id) const
 {
+    const Control& c = At(id, "IsChecked");
+    if (c.source != nullptr && c.source->kind == ControlKind::Radio) return c.checked;
     return Of(id, ControlKind::CheckBox, "IsChecked").checked;
+}
+
+void FakeDialogView::CheckRadio(Control& radio)
+{
+    // The group: the run of radio rows around this one.
+    const auto rows = m_template.controls;
+    auto row = static_cast<std::size_t>(radio.source - rows.data());
+    while (!qor::StartsRadioGroup(m_template, row)) --row;
+    for (; row < rows.size(); ++row) {
+        const qor::ControlRow& entry = rows[row];
+        if (entry.kind == ControlKind::GroupBox) continue;
+        if (entry.kind != ControlKind::Radio || (&entry != radio.source && qor::StartsRadioGroup(m_template, row)))
+            break;
+        if (auto it = m_controls.find(entry.id); it != m_controls.end()) it->second.checked = false;
+    }
+    radio.checked = true;
 }
 
 void FakeDialogView::SetAddress(int id, const qor::IpAddress& address)
