@@ -460,13 +460,12 @@ void FakeDialogView::CheckRadio(Control& radio)
 {
     // The group: the run of radio rows around this one.
     const auto rows = m_template.controls;
-    auto row = static_cast<std::size_t>(radio.source - rows.data());
-    while (!qor::StartsRadioGroup(m_template, row)) --row;
-    for (; row < rows.size(); ++row) {
+    std::size_t start = static_cast<std::size_t>(radio.source - rows.data());
+    while (!qor::StartsRadioGroup(m_template, start)) --start;
+    for (std::size_t row = start; row < rows.size(); ++row) {
         const qor::ControlRow& entry = rows[row];
         if (entry.kind == ControlKind::GroupBox) continue;
-        if (entry.kind != ControlKind::Radio || (&entry != radio.source && qor::StartsRadioGroup(m_template, row)))
-            break;
+        if (entry.kind != ControlKind::Radio || (row != start && qor::StartsRadioGroup(m_template, row))) break;
         if (auto it = m_controls.find(entry.id); it != m_controls.end()) it->second.checked = false;
     }
     radio.checked = true;
