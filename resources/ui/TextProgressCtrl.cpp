@@ -65,7 +65,11 @@ void CTextProgressCtrl::Changed(const CProgressBarState& before)
 void CTextProgressCtrl::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    const wxRect all = GetClientRect();
+    Draw(dc, GetClientRect());
+}
+
+void CTextProgressCtrl::Draw(wxDC& dc, const wxRect& all) const
+{
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     const wxColour bar = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
 

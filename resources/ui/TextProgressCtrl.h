@@ -7,6 +7,8 @@
 
 #include <wx/control.h>
 
+class wxDC;
+
 namespace qor::ui {
 
 class CTextProgressCtrl final : public wxControl {
@@ -19,6 +21,8 @@ public:
     void StepIt();
     void SetShowText(bool show);
     const CProgressBarState& State() const { return m_state; }
+    // Draws the bar as it looks into `area` of any device context.
+    void Draw(wxDC& dc, const wxRect& area) const;
 
     bool AcceptsFocus() const override { return false; }
 
