@@ -48,6 +48,17 @@ EntryKind KindOf(const fs::directory_entry& entry)
     return fs::is_directory(status) ? EntryKind::Folder : EntryKind::File;
 }
 
+// Calls visit(entry) for the folder's entries until it returns false. A folder that cannot be
+// read, or stops being readable, simply ends the listing.
+template <class Visit>
+void ForEachEntry(const fs::path& folder, Visit visit)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (!visit(*it)) return;
+}
+
 bool IsHidden(const fs::path& path)
 {
     return path.filename().string().starts_with('.');
@@ -65,12 +76,12 @@ fs::path MatchOnDisk(const fs::path& path)
             continue;
         }
         CSortStringArray candidates;
-        for (const fs::directory_entry& entry :
-             fs::directory_iterator(found, fs::directory_options::skip_permission_denied, ec)) {
+        ForEachEntry(found, [&](const fs::directory_entry& entry) {
             const std::string name = entry.path().filename().string();
             if (EqualIgnoringCase(name, component.string()) && KindOf(entry) == EntryKind::Folder)
                 candidates.push_back(name);
-        }
+            return true;
+        });
         if (candidates.empty()) return {};
         candidates.Sort();
         found /= candidates.front();
@@ -125,8 +136,7 @@ void CDirTreeCtrl::FillFolder(TreeItem item, const fs::path& path)
 {
     CSortStringArray folders;
     CSortStringArray files;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path, fs::directory_options::skip_permission_denied, ec)) {
+    ForEachEntry(path, [&](const fs::directory_entry& entry) {
         switch (KindOf(entry)) {
         case EntryKind::Folder:
             folders.push_back(entry.path().string());
@@ -137,7 +147,8 @@ void CDirTreeCtrl::FillFolder(TreeItem item, const fs::path& path)
         case EntryKind::Unknown:
             break;
         }
-    }
+        return true;
+    });
     folders.Sort();
     files.Sort();
 
@@ -154,13 +165,13 @@ void CDirTreeCtrl::FillFolder(TreeItem item, const fs::path& path)
 
 bool CDirTreeCtrl::HasChildren(const fs::path& path) const
 {
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path, fs::directory_options::skip_permission_denied, ec)) {
+    bool found = false;
+    ForEachEntry(path, [&](const fs::directory_entry& entry) {
         const EntryKind kind = KindOf(entry);
-        if (kind == EntryKind::Folder) return true;
-        if (kind == EntryKind::File && m_bShowFiles && !IsHidden(entry.path())) return true;
-    }
-    return false;
+        found = kind == EntryKind::Folder || (kind == EntryKind::File && m_bShowFiles && !IsHidden(entry.path()));
+        return !found;
+    });
+    return found;
 }
 
 TreeItem CDirTreeCtrl::InsertPathItem(TreeItem parent, const fs::path& path, std::string_view label)

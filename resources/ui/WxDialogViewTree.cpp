@@ -9,10 +9,21 @@
 
 namespace qor::ui {
 
+namespace {
+
+// The hidden root holds the top level; the tree falls back to selecting it when its
+// selection goes, which is no selection to us.
+TreeItem HandleOf(const wxTreeCtrl* tree, const wxTreeItemId& item)
+{
+    return item.IsOk() && item != tree->GetRootItem() ? ToHandle(item) : kNoTreeItem;
+}
+
+}  // namespace
+
 void CWxDialogView::BindTree(int id, wxTreeCtrl* tree)
 {
-    const auto forward = [this, id](TreeEvent event, const wxTreeItemId& item) {
-        if (CDialogBehaviour* b = Listener()) b->OnTreeNotify(id, {event, ToHandle(item)});
+    const auto forward = [this, id, tree](TreeEvent event, const wxTreeItemId& item) {
+        if (CDialogBehaviour* b = Listener()) b->OnTreeNotify(id, {event, HandleOf(tree, item)});
     };
     tree->Bind(wxEVT_TREE_SEL_CHANGED, [forward](wxTreeEvent& event) { forward(TreeEvent::SelChanged, event.GetItem()); });
     tree->Bind(wxEVT_TREE_ITEM_EXPANDED, [forward](wxTreeEvent& event) { forward(TreeEvent::Expanded, event.GetItem()); });
@@ -53,8 +64,7 @@ TreeItem CWxDialogView::GetTreeParent(int id, TreeItem item) const
 {
     auto* tree = Get<wxTreeCtrl>(id);
     if (tree == nullptr || item == kNoTreeItem) return kNoTreeItem;
-    const wxTreeItemId parent = tree->GetItemParent(FromHandle(item));
-    return parent == tree->GetRootItem() ? kNoTreeItem : ToHandle(parent);
+    return HandleOf(tree, tree->GetItemParent(FromHandle(item)));
 }
 
 TreeItem CWxDialogView::GetFirstTreeChild(int id, TreeItem item) const
@@ -95,7 +105,7 @@ void CWxDialogView::SelectTreeItem(int id, TreeItem item)
     auto* tree = Get<wxTreeCtrl>(id);
     if (tree == nullptr) return;
     if (item == kNoTreeItem) {
-        tree->UnselectAll();
+        tree->Unselect();
         return;
     }
     tree->SelectItem(FromHandle(item));
@@ -105,7 +115,7 @@ void CWxDialogView::SelectTreeItem(int id, TreeItem item)
 TreeItem CWxDialogView::GetTreeSelection(int id) const
 {
     auto* tree = Get<wxTreeCtrl>(id);
-    return tree != nullptr ? ToHandle(tree->GetSelection()) : kNoTreeItem;
+    return tree != nullptr ? HandleOf(tree, tree->GetSelection()) : kNoTreeItem;
 }
 
 void CWxDialogView::SetTreeRedraw(int id, bool redraw)

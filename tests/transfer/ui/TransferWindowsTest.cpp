@@ -243,6 +243,12 @@ TEST_F(LocalFolderWindow, TheRealTreeOpensAtTheRememberedFolderAndFollowsTheUser
     EXPECT_EQ(m_prompts.OpenedFiles(), std::vector<fs::path>{m_disk.Disk() / "b.csv"});
     EXPECT_EQ(box->GetValue(), disk);
     Screenshot("local-folder-tree-opened");
+
+    // No selection stays none: the hidden root the tree falls back to is no item of ours.
+    m_view->SelectTreeItem(local_folder_ids::kTree, qor::kNoTreeItem);
+    Flush();
+    EXPECT_EQ(m_view->GetTreeSelection(local_folder_ids::kTree), qor::kNoTreeItem);
+    EXPECT_EQ(box->GetValue(), disk);
 }
 
 TEST(TextProgressCtrl, DrawsTheFilledShareAndItsPercentage)
