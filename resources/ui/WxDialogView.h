@@ -149,6 +149,8 @@ private:
     wxGUIEventLoop* m_modalLoop = nullptr;
     std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
+    // Trees whose selection is brought into view once they redraw again.
+    std::map<int, TreeItem> m_showWhenThawed;
 };
 
 template <class T>

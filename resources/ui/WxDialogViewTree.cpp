@@ -109,7 +109,11 @@ void CWxDialogView::SelectTreeItem(int id, TreeItem item)
         return;
     }
     tree->SelectItem(FromHandle(item));
-    tree->EnsureVisible(FromHandle(item));
+    // A frozen tree has no item positions to scroll to yet.
+    if (tree->IsFrozen())
+        m_showWhenThawed[id] = item;
+    else
+        tree->EnsureVisible(FromHandle(item));
 }
 
 TreeItem CWxDialogView::GetTreeSelection(int id) const
@@ -122,10 +126,18 @@ void CWxDialogView::SetTreeRedraw(int id, bool redraw)
 {
     auto* tree = Get<wxTreeCtrl>(id);
     if (tree == nullptr) return;
-    if (!redraw)
+    if (!redraw) {
         tree->Freeze();
-    else if (tree->IsFrozen())
-        tree->Thaw();
+        return;
+    }
+    if (!tree->IsFrozen()) return;
+    tree->Thaw();
+    auto pending = m_showWhenThawed.find(id);
+    if (tree->IsFrozen() || pending == m_showWhenThawed.end()) return;
+    // Only while it is still the selection: an item deleted meanwhile is gone.
+    Quiet quiet(*this);
+    if (ToHandle(tree->GetSelection()) == pending->second) tree->EnsureVisible(FromHandle(pending->second));
+    m_showWhenThawed.erase(pending);
 }
 
 void CWxDialogView::SetProgressRange(int id, int lower, int upper)

@@ -244,11 +244,19 @@ TEST_F(LocalFolderWindow, TheRealTreeOpensAtTheRememberedFolderAndFollowsTheUser
     EXPECT_EQ(box->GetValue(), disk);
     Screenshot("local-folder-tree-opened");
 
+    // A folder selected far down the tree is scrolled into view.
+    for (int n = 10; n < 60; ++n) fs::create_directories(m_disk.Disk() / "Gamma" / ("n" + std::to_string(n)));
+    m_window.Pane().SelectFolder(m_disk.Disk() / "Gamma" / "n59");
+    Flush();
+    ASSERT_EQ(m_tree->GetItemText(m_tree->GetSelection()), "n59");
+    EXPECT_TRUE(m_tree->IsVisible(m_tree->GetSelection()));
+    EXPECT_EQ(box->GetValue(), disk + "/Gamma/n59");
+
     // No selection stays none: the hidden root the tree falls back to is no item of ours.
     m_view->SelectTreeItem(local_folder_ids::kTree, qor::kNoTreeItem);
     Flush();
     EXPECT_EQ(m_view->GetTreeSelection(local_folder_ids::kTree), qor::kNoTreeItem);
-    EXPECT_EQ(box->GetValue(), disk);
+    EXPECT_EQ(box->GetValue(), disk + "/Gamma/n59");
 }
 
 TEST(TextProgressCtrl, DrawsTheFilledShareAndItsPercentage)
