@@ -113,8 +113,6 @@ qor::IDialogView& CDirTreeCtrl::View() const
 
 bool CDirTreeCtrl::InitTree(bool bShowFiles)
 {
-    View().DeleteTreeChildren(m_nId, kNoTreeItem);
-    m_drivePaths.clear();
     m_bShowFiles = bShowFiles;
     return FillDrives();
 }
