@@ -67,6 +67,7 @@ public:
     std::optional<fs::path> ChooseFolder(std::string_view, const fs::path&) override { return std::nullopt; }
     std::optional<fs::path> ChooseFile(const qor::FileChoice&) override { return std::nullopt; }
     void ShowHelpTopic(int) override {}
+    bool OpenWithAssociatedProgram(const fs::path&) override { return false; }
 
     int messages = 0;
     std::string last;

@@ -27,6 +27,19 @@ struct ListNotify {
     Key key = Key::Other;
 };
 
+enum class TreeEvent {
+    SelChanged,   // the user selected another item (item: the new one)
+    Expanded,     // the user expanded or collapsed the item
+    Collapsed,
+    DoubleClick,  // double click or Enter on the item; the tree expands or collapses it after
+    RightClick,   // the item is selected first
+};
+
+struct TreeNotify {
+    TreeEvent event = TreeEvent::SelChanged;
+    TreeItem item = kNoTreeItem;
+};
+
 class CDialogBehaviour {
 public:
     CDialogBehaviour() = default;
@@ -55,6 +68,7 @@ public:
     // A command the behaviour added to the window's menu (IDialogView::AddSystemMenuItem).
     virtual void OnSysCommand(int /*command*/) {}
     virtual void OnTimer(int /*timerId*/) {}
+    virtual void OnTreeNotify(int /*id*/, const TreeNotify& /*notify*/) {}
 
 protected:
     IDialogView& View() const;

@@ -3,6 +3,7 @@
 // rectangle in dialog units, style), the way a resource template describes a window. The wx
 // side builds the real window from it; tests build a fake view from the same rows.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -20,7 +21,8 @@ enum class ControlKind {
     ListView,   // report view: columns, rows, multiple selection unless style::kSingleSel
     IpField,    // IPv4 address: four number boxes of 0 to 255
     BoldComboBox,  // drop-down list whose items it draws itself, some of them in bold
-    Tree,       // tree of items
+    Radio,      // radio button; consecutive radio rows form one group
+    Tree,       // tree of items with expand buttons and icons
     Progress,   // progress bar that can show its percentage as text
 };
 
@@ -101,6 +103,17 @@ struct DialogTemplate {
         return nullptr;
     }
 };
+
+// A radio row begins a group unless the row before it (frames aside) is a radio button too.
+inline bool StartsRadioGroup(const DialogTemplate& dialog, std::size_t row)
+{
+    if (row >= dialog.controls.size() || dialog.controls[row].kind != ControlKind::Radio) return false;
+    while (row > 0) {
+        const ControlKind before = dialog.controls[--row].kind;
+        if (before != ControlKind::GroupBox) return before != ControlKind::Radio;
+    }
+    return true;
+}
 
 // Ids shared by every dialog, with the values dialog managers give them.
 inline constexpr int kIdOk = 1;

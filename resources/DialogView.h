@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,19 @@ struct ListColumn {
     std::string_view title;
     int width = 50;  // pixels at the template's scale, or one of the auto sizes below
     ColumnAlign align = ColumnAlign::Left;
+};
+
+// A tree item: a handle the view hands out, valid until the item is deleted.
+using TreeItem = std::int64_t;
+inline constexpr TreeItem kNoTreeItem = 0;
+
+// The pictures a tree item can carry.
+enum class TreeIcon { None, Drive, Removable, Network, Home, Folder, FolderOpen, File };
+
+// One command of a pop-up menu.
+struct MenuCommand {
+    int id = 0;
+    std::string_view text;
 };
 
 // Column widths that fit the column's contents, or its contents and its header.
@@ -126,11 +140,39 @@ public:
     virtual void SetItemBold(int id, int item, bool bold) = 0;
     virtual bool IsItemBold(int id, int item) const = 0;
 
-    // Progress bars.
-    virtual void SetProgressRange(int id, int low, int high) = 0;
+
+    // Radio buttons take IsChecked, and SetCheck to check one, which clears the rest of its
+    // group (a radio button is not cleared on its own).
+
+    // Trees. As a parent, kNoTreeItem stands for the top level.
+    // Appends an item under parent with its picture and its picture while selected.
+    virtual TreeItem InsertTreeItem(int id, TreeItem parent, std::string_view text, TreeIcon icon,
+                                    TreeIcon selectedIcon) = 0;
+    // Deletes the item's children; with kNoTreeItem, every item.
+    virtual void DeleteTreeChildren(int id, TreeItem item) = 0;
+    virtual std::string GetTreeItemText(int id, TreeItem item) const = 0;
+    virtual TreeItem GetTreeParent(int id, TreeItem item) const = 0;  // kNoTreeItem at the top
+    virtual TreeItem GetFirstTreeChild(int id, TreeItem item) const = 0;
+    virtual TreeItem GetNextTreeSibling(int id, TreeItem item) const = 0;
+    // Expanding an item without children does nothing.
+    virtual void ExpandTreeItem(int id, TreeItem item, bool expand) = 0;
+    virtual bool IsTreeItemExpanded(int id, TreeItem item) const = 0;
+    // Selects the item and brings it into view; kNoTreeItem clears the selection.
+    virtual void SelectTreeItem(int id, TreeItem item) = 0;
+    virtual TreeItem GetTreeSelection(int id) const = 0;
+    // Nested: every false needs a true.
+    virtual void SetTreeRedraw(int id, bool redraw) = 0;
+
+    // Progress bars (qor::CProgressBarState says what they show).
+    virtual void SetProgressRange(int id, int lower, int upper) = 0;
     virtual void SetProgressPos(int id, int pos) = 0;
-    // Shows the position as a percentage over the bar.
-    virtual void ShowProgressText(int id, bool show) = 0;
+    virtual void SetProgressStep(int id, int step) = 0;
+    virtual void StepProgress(int id) = 0;
+    virtual void SetProgressShowText(int id, bool show) = 0;
+
+    // A pop-up menu at the mouse pointer, shown until the user picks a command or dismisses
+    // it: the command's id, or 0.
+    virtual int TrackPopupMenu(std::span<const MenuCommand> commands) = 0;
 };
 
 }  // namespace qor

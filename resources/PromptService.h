@@ -1,6 +1,7 @@
 #pragma once
 // The one way a behaviour asks the user something outside its own window: message boxes,
-// file and folder choosers, and help topics. The wx side shows real dialogs; tests script it.
+// file and folder choosers, help topics, and opening a file with its program. The wx side
+// shows real dialogs; tests script it.
 
 #include <filesystem>
 #include <optional>
@@ -34,6 +35,8 @@ public:
     // Opens the program's help at a topic (10001 the main window, 10002 the Panel List
     // Manager, 10003 its entry dialog, 10004 the rename dialog).
     virtual void ShowHelpTopic(int topicId) = 0;
+    // Opens the file with the program the system associates with it; false when none starts.
+    virtual bool OpenWithAssociatedProgram(const std::filesystem::path& file) = 0;
 };
 
 }  // namespace qor

@@ -12,5 +12,7 @@ inline constexpr std::string_view kMainTitle = kAppName;
 inline constexpr std::string_view kOldKeyPrefix = kAppName;
 // The About command (101).
 inline constexpr std::string_view kAboutCommand = "&About OLK Remote File Manager...";
+// The title of the folder chooser of the local folder (57345).
+inline constexpr std::string_view kSelectSystemFolder = "Select System Folder";
 
 }  // namespace qor::strings

@@ -70,9 +70,9 @@ void CQorFileListDlg::OnInitDialog()
     m_shell.LoadSettings(&last);
     FillPanelCombo(&last);
 
-    view.ShowProgressText(kOverallBar, true);
+    view.SetProgressShowText(kOverallBar, true);
     view.SetProgressRange(kFileBar, 0, 100);
-    view.ShowProgressText(kFileBar, true);
+    view.SetProgressShowText(kFileBar, true);
 
     view.SetCheck(kAutoCreateFolders, m_shell.AutoCreateLocalFolder);
     view.SetCheck(kAutoAddCsvExt, m_shell.AutoAddCSVExt);

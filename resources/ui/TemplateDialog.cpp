@@ -7,6 +7,7 @@
 #include "resources/ui/TextProgressCtrl.h"
 #include "resources/ui/VirtualListCtrl.h"
 #include "resources/ui/WxText.h"
+#include "resources/ui/WxTree.h"
 #include "window/ui/ComboBoxBold.h"
 
 #include <wx/bitmap.h>
@@ -14,6 +15,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -146,8 +148,13 @@ wxWindow* CTemplateDialog::CreateControl(const ControlRow& entry)
     case ControlKind::BoldComboBox:
         control = new CComboBoxBold(this, id, pos, size);
         break;
+    case ControlKind::Radio: {
+        const auto row = static_cast<std::size_t>(&entry - m_template.controls.data());
+        control = new wxRadioButton(this, id, text, pos, size, StartsRadioGroup(m_template, row) ? wxRB_GROUP : 0);
+        break;
+    }
     case ControlKind::Tree:
-        control = new wxTreeCtrl(this, id, pos, size, wxTR_DEFAULT_STYLE | wxBORDER_SUNKEN);
+        control = CreateTreeControl(this, id, pos, size);
         break;
     case ControlKind::Progress:
         control = new CTextProgressCtrl(this, id, pos, size);

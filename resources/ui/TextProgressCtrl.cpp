@@ -1,9 +1,9 @@
 #include "resources/ui/TextProgressCtrl.h"
 
+#include "resources/ui/WxText.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
-
-#include <algorithm>
 
 namespace qor::ui {
 
@@ -14,35 +14,37 @@ CTextProgressCtrl::CTextProgressCtrl(wxWindow* parent, wxWindowID id, const wxPo
     Bind(wxEVT_PAINT, &CTextProgressCtrl::OnPaint, this);
 }
 
-void CTextProgressCtrl::SetRange(int low, int high)
+void CTextProgressCtrl::SetRange(int lower, int upper)
 {
-    m_low = low;
-    m_high = std::max(low, high);
-    m_pos = std::clamp(m_pos, m_low, m_high);
-    Refresh();
+    const CProgressBarState before = m_state;
+    m_state.SetRange(lower, upper);
+    Changed(before);
 }
 
 void CTextProgressCtrl::SetPos(int pos)
 {
-    m_pos = std::clamp(pos, m_low, m_high);
-    Refresh();
+    const CProgressBarState before = m_state;
+    m_state.SetPos(pos);
+    Changed(before);
+}
+
+void CTextProgressCtrl::SetStep(int step)
+{
+    m_state.SetStep(step);
+}
+
+void CTextProgressCtrl::StepIt()
+{
+    const CProgressBarState before = m_state;
+    m_state.StepIt();
+    Changed(before);
 }
 
 void CTextProgressCtrl::SetShowText(bool show)
 {
-    m_showText = show;
-    Refresh();
-}
-
-int CTextProgressCtrl::Percent() const
-{
-    if (m_high == m_low) return 0;
-    return static_cast<int>(static_cast<long long>(m_pos - m_low) * 100 / (m_high - m_low));
-}
-
-wxString CTextProgressCtrl::GetBarText() const
-{
-    return m_showText ? wxString::Format("%d%%", Percent()) : wxString();
+    const CProgressBarState before = m_state;
+    m_state.SetShowText(show);
+    Changed(before);
 }
 
 wxSize CTextProgressCtrl::DoGetBestSize() const
@@ -50,38 +52,58 @@ wxSize CTextProgressCtrl::DoGetBestSize() const
     return FromDIP(wxSize(100, 16));
 }
 
+void CTextProgressCtrl::Changed(const CProgressBarState& before)
+{
+    // A transfer moves the bar after every block: repaint only when the picture changes, and
+    // at once, since the run holds this thread.
+    const int width = GetClientSize().x - 2;
+    if (before.FilledLength(width) == m_state.FilledLength(width) && before.Text() == m_state.Text()) return;
+    Refresh(false);
+    Update();
+}
+
 void CTextProgressCtrl::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    const wxRect all = GetClientRect();
+    Draw(dc, GetClientRect());
+}
+
+void CTextProgressCtrl::Draw(wxDC& dc, const wxRect& all) const
+{
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    const wxColour bar = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
-    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    dc.SetBrush(wxBrush(face));
     dc.DrawRectangle(all);
 
-    wxRect done = all;
-    done.Deflate(1);
-    done.width = done.width * Percent() / 100;
-    if (done.width > 0) {
+    const wxRect inner = wxRect(all).Deflate(1);
+    wxRect filled = inner;
+    filled.width = m_state.FilledLength(inner.width);
+    wxRect rest = inner;
+    rest.x += filled.width;
+    rest.width -= filled.width;
+    if (filled.width > 0) {
         dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
-        dc.DrawRectangle(done);
+        dc.SetBrush(wxBrush(bar));
+        dc.DrawRectangle(filled);
     }
 
-    const wxString text = GetBarText();
+    const std::string text = m_state.Text();
     if (text.empty()) return;
     dc.SetFont(GetFont());
-    const wxSize extent = dc.GetTextExtent(text);
-    const wxPoint at(all.x + (all.width - extent.x) / 2, all.y + (all.height - extent.y) / 2);
-    // The part of the text over the filled bar takes the highlight's text colour.
-    {
-        wxDCClipper clip(dc, wxRect(done.GetRight() + 1, all.y, all.width, all.height));
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-        dc.DrawText(text, at);
-    }
-    if (done.width > 0) {
-        wxDCClipper clip(dc, done);
+    const wxString label = ToWx(text);
+    const wxSize extent = dc.GetTextExtent(label);
+    const wxPoint at(inner.x + (inner.width - extent.x) / 2, inner.y + (inner.height - extent.y) / 2);
+    if (filled.width > 0) {
+        wxDCClipper clip(dc, filled);
         dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
-        dc.DrawText(text, at);
+        dc.DrawText(label, at);
+    }
+    if (rest.width > 0) {
+        wxDCClipper clip(dc, rest);
+        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        dc.DrawText(label, at);
     }
 }
 

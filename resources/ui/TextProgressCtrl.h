@@ -1,7 +1,13 @@
 #pragma once
-// A progress bar that can write its percentage over the bar.
+// A progress bar that draws its position within its range and, once SetShowText(true) is
+// called, its percentage centred on the bar: in the highlight's text colour over the filled
+// part and in the window's text colour over the rest.
+
+#include "resources/ProgressBarState.h"
 
 #include <wx/control.h>
+
+class wxDC;
 
 namespace qor::ui {
 
@@ -9,24 +15,25 @@ class CTextProgressCtrl final : public wxControl {
 public:
     CTextProgressCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
-    void SetRange(int low, int high);
+    void SetRange(int lower, int upper);
     void SetPos(int pos);
-    int GetPos() const { return m_pos; }
+    void SetStep(int step);
+    void StepIt();
     void SetShowText(bool show);
-    // The text drawn over the bar ("42%"), or empty when the text is off.
-    wxString GetBarText() const;
+    const CProgressBarState& State() const { return m_state; }
+    // Draws the bar as it looks into `area` of any device context.
+    void Draw(wxDC& dc, const wxRect& area) const;
+
+    bool AcceptsFocus() const override { return false; }
 
 protected:
     wxSize DoGetBestSize() const override;
 
 private:
     void OnPaint(wxPaintEvent& event);
-    int Percent() const;
+    void Changed(const CProgressBarState& before);
 
-    int m_low = 0;
-    int m_high = 100;
-    int m_pos = 0;
-    bool m_showText = false;
+    CProgressBarState m_state;
 };
 
 }  // namespace qor::ui

@@ -16,8 +16,10 @@
 #include <wx/icon.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -154,14 +156,6 @@ ControlKind CWxDialogView::KindOf(int id) const
     return entry != nullptr ? entry->kind : ControlKind::Static;
 }
 
-template <class T>
-T* CWxDialogView::Get(int id) const
-{
-    auto* control = dynamic_cast<T*>(Find(id));
-    wxASSERT_MSG(control != nullptr, wxString::Format("control %d is not of the kind asked for", id));
-    return control;
-}
-
 void CWxDialogView::BindEvents()
 {
     CTemplateDialog& dialog = *m_dialog;
@@ -197,11 +191,18 @@ void CWxDialogView::BindEvents()
         case ControlKind::ListView:
             BindList(id, Get<wxListCtrl>(id));
             break;
+        case ControlKind::Radio:
+            dialog.Bind(wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) {
+                if (CDialogBehaviour* b = Listener()) b->OnCommand(id);
+            }, id);
+            break;
+        case ControlKind::Tree:
+            BindTree(id, Get<wxTreeCtrl>(id));
+            break;
         case ControlKind::Static:
         case ControlKind::GroupBox:
         case ControlKind::Icon:
         case ControlKind::IpField:
-        case ControlKind::Tree:
         case ControlKind::Progress:
             break;
         }
@@ -536,11 +537,19 @@ int CWxDialogView::GetFocus() const
 void CWxDialogView::SetCheck(int id, bool checked)
 {
     Quiet quiet(*this);
+    if (KindOf(id) == ControlKind::Radio) {
+        if (auto* radio = Get<wxRadioButton>(id)) radio->SetValue(checked);
+        return;
+    }
     if (auto* box = Get<wxCheckBox>(id)) box->SetValue(checked);
 }
 
 bool CWxDialogView::IsChecked(int id) const
 {
+    if (KindOf(id) == ControlKind::Radio) {
+        auto* radio = Get<wxRadioButton>(id);
+        return radio != nullptr && radio->GetValue();
+    }
     auto* box = Get<wxCheckBox>(id);
     return box != nullptr && box->GetValue();
 }
@@ -758,21 +767,6 @@ bool CWxDialogView::IsItemBold(int id, int item) const
 {
     auto* combo = Get<CComboBoxBold>(id);
     return combo != nullptr && combo->IsItemBold(item);
-}
-
-void CWxDialogView::SetProgressRange(int id, int low, int high)
-{
-    if (auto* bar = Get<CTextProgressCtrl>(id)) bar->SetRange(low, high);
-}
-
-void CWxDialogView::SetProgressPos(int id, int pos)
-{
-    if (auto* bar = Get<CTextProgressCtrl>(id)) bar->SetPos(pos);
-}
-
-void CWxDialogView::ShowProgressText(int id, bool show)
-{
-    if (auto* bar = Get<CTextProgressCtrl>(id)) bar->SetShowText(show);
 }
 
 int RunModalDialog(wxWindow* parent, const DialogTemplate& dialog, CDialogBehaviour& behaviour)

@@ -21,6 +21,7 @@ class wxItemContainer;
 class wxListCtrl;
 class wxListEvent;
 class wxTimer;
+class wxTreeCtrl;
 
 namespace qor::ui {
 
@@ -103,12 +104,29 @@ public:
     void SetItemBold(int id, int item, bool bold) override;
     bool IsItemBold(int id, int item) const override;
 
-    void SetProgressRange(int id, int low, int high) override;
-    void SetProgressPos(int id, int pos) override;
-    void ShowProgressText(int id, bool show) override;
-
     // The commands of the window's menu, in order.
     const std::vector<std::pair<int, std::string>>& SystemMenu() const { return m_systemMenu; }
+
+    TreeItem InsertTreeItem(int id, TreeItem parent, std::string_view text, TreeIcon icon,
+                            TreeIcon selectedIcon) override;
+    void DeleteTreeChildren(int id, TreeItem item) override;
+    std::string GetTreeItemText(int id, TreeItem item) const override;
+    TreeItem GetTreeParent(int id, TreeItem item) const override;
+    TreeItem GetFirstTreeChild(int id, TreeItem item) const override;
+    TreeItem GetNextTreeSibling(int id, TreeItem item) const override;
+    void ExpandTreeItem(int id, TreeItem item, bool expand) override;
+    bool IsTreeItemExpanded(int id, TreeItem item) const override;
+    void SelectTreeItem(int id, TreeItem item) override;
+    TreeItem GetTreeSelection(int id) const override;
+    void SetTreeRedraw(int id, bool redraw) override;
+
+    void SetProgressRange(int id, int lower, int upper) override;
+    void SetProgressPos(int id, int pos) override;
+    void SetProgressStep(int id, int step) override;
+    void StepProgress(int id) override;
+    void SetProgressShowText(int id, bool show) override;
+
+    int TrackPopupMenu(std::span<const MenuCommand> commands) override;
 
 private:
     // Counts changes in progress; events raised meanwhile are ours, not the user's.
@@ -138,6 +156,7 @@ private:
     bool IsDropDownOpen() const;
     void OnContextMenu(wxContextMenuEvent& event);
     void ForwardList(int id, const ListNotify& notify);
+    void BindTree(int id, wxTreeCtrl* tree);
 
     wxWeakRef<CTemplateDialog> m_dialog;
     CDialogBehaviour* m_behaviour;
@@ -149,7 +168,17 @@ private:
     std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
     std::vector<std::pair<int, std::string>> m_systemMenu;
+    // Trees whose selection is brought into view once they redraw again.
+    std::map<int, TreeItem> m_showWhenThawed;
 };
+
+template <class T>
+T* CWxDialogView::Get(int id) const
+{
+    auto* control = dynamic_cast<T*>(Find(id));
+    wxASSERT_MSG(control != nullptr, wxString::Format("control %d is not of the kind asked for", id));
+    return control;
+}
 
 // Builds the dialog, runs it modally over parent and returns the result it ended with.
 int RunModalDialog(wxWindow* parent, const DialogTemplate& dialog, CDialogBehaviour& behaviour);

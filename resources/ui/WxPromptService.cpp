@@ -6,6 +6,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include <utility>
 
@@ -84,6 +85,11 @@ std::optional<std::filesystem::path> CWxPromptService::ChooseFile(const FileChoi
 void CWxPromptService::ShowHelpTopic(int topicId)
 {
     if (m_showHelpTopic) m_showHelpTopic(topicId);
+}
+
+bool CWxPromptService::OpenWithAssociatedProgram(const std::filesystem::path& file)
+{
+    return wxLaunchDefaultApplication(ToWx(file.string()));
 }
 
 }  // namespace qor::ui

@@ -1,6 +1,7 @@
 #pragma once
 // The prompt service on wx: message boxes with the program's name as caption, the native
-// folder and file choosers, and help through the function the application gives.
+// folder and file choosers, help through the function the application gives, and the
+// desktop's program for a file.
 
 #include "resources/PromptService.h"
 
@@ -18,6 +19,7 @@ public:
                                                       const std::filesystem::path& start) override;
     std::optional<std::filesystem::path> ChooseFile(const FileChoice& choice) override;
     void ShowHelpTopic(int topicId) override;
+    bool OpenWithAssociatedProgram(const std::filesystem::path& file) override;
 
 private:
     std::string m_caption;

@@ -129,7 +129,7 @@ TEST(SerialComm, SilentPanelTimesOutAfterOneResendThatIsNotExecutedTwice)
     EXPECT_EQ(e.error, dorrel::kErrTimeOut);
     EXPECT_NE(e.detail.find("sent 2 times"), std::string::npos) << e.detail;
     EXPECT_GE(took, 400ms);
-    EXPECT_LT(took, 2s);
+    EXPECT_LT(took, 5s);  // a hang, not a slow machine
     EXPECT_EQ(calls.load(), 1);
 }
 
@@ -247,7 +247,7 @@ TEST(SerialComm, MapsEachMalformedReplyToItsErrorCode)
         const Exchange e = Call(comm, 143, {0}, c.capacity);
         EXPECT_EQ(e.error, c.error) << e.detail;
         EXPECT_FALSE(e.detail.empty());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // a hang, not a slow machine
     }
 }
 

@@ -151,11 +151,13 @@ void FakeDialogView::Click(int id)
 {
     Control& c = UserTarget(id, "Click");
     if (c.source == nullptr) return;
-    if (c.source->kind != ControlKind::Button && c.source->kind != ControlKind::CheckBox) {
+    if (c.source->kind != ControlKind::Button && c.source->kind != ControlKind::CheckBox &&
+        c.source->kind != ControlKind::Radio) {
         ADD_FAILURE() << "Click: control " << id << " is not a button";
         return;
     }
     if (c.source->kind == ControlKind::CheckBox) c.checked = !c.checked;
+    if (c.source->kind == ControlKind::Radio) CheckRadio(c);
     m_focus = id;
     // The handler may close this dialog and so destroy this view: nothing may follow.
     if (qor::CDialogBehaviour* b = Listener("Click")) b->OnCommand(id);
@@ -370,11 +372,6 @@ std::vector<std::string> FakeDialogView::ColumnTitles(int id) const
     return titles;
 }
 
-FakeDialogView::ProgressState FakeDialogView::Progress(int id) const
-{
-    return Of(id, ControlKind::Progress, "Progress").progress;
-}
-
 int FakeDialogView::TimerPeriod(int timerId) const
 {
     auto it = m_timers.find(timerId);
@@ -510,12 +507,35 @@ void FakeDialogView::SetFocus(int id)
 
 void FakeDialogView::SetCheck(int id, bool checked)
 {
+    Control& c = At(id, "SetCheck");
+    if (c.source != nullptr && c.source->kind == ControlKind::Radio) {
+        if (!checked) ADD_FAILURE() << "SetCheck: radio button " << id << " is cleared only by checking another";
+        CheckRadio(c);
+        return;
+    }
     Of(id, ControlKind::CheckBox, "SetCheck").checked = checked;
 }
 
 bool FakeDialogView::IsChecked(int id) const
 {
+    const Control& c = At(id, "IsChecked");
+    if (c.source != nullptr && c.source->kind == ControlKind::Radio) return c.checked;
     return Of(id, ControlKind::CheckBox, "IsChecked").checked;
+}
+
+void FakeDialogView::CheckRadio(Control& radio)
+{
+    // The group: the run of radio rows around this one.
+    const auto rows = m_template.controls;
+    std::size_t start = static_cast<std::size_t>(radio.source - rows.data());
+    while (!qor::StartsRadioGroup(m_template, start)) --start;
+    for (std::size_t row = start; row < rows.size(); ++row) {
+        const qor::ControlRow& entry = rows[row];
+        if (entry.kind == ControlKind::GroupBox) continue;
+        if (entry.kind != ControlKind::Radio || (row != start && qor::StartsRadioGroup(m_template, row))) break;
+        if (auto it = m_controls.find(entry.id); it != m_controls.end()) it->second.checked = false;
+    }
+    radio.checked = true;
 }
 
 void FakeDialogView::SetAddress(int id, const qor::IpAddress& address)
@@ -759,27 +779,6 @@ bool FakeDialogView::IsItemBold(int id, int item) const
     const auto& bold = Of(id, ControlKind::BoldComboBox, "IsItemBold").bold;
     const auto it = bold.find(item);
     return it != bold.end() && it->second;
-}
-
-// ---- progress bars -----------------------------------------------------------------------
-
-void FakeDialogView::SetProgressRange(int id, int low, int high)
-{
-    ProgressState& p = Of(id, ControlKind::Progress, "SetProgressRange").progress;
-    p.low = low;
-    p.high = std::max(low, high);
-    p.pos = std::clamp(p.pos, p.low, p.high);
-}
-
-void FakeDialogView::SetProgressPos(int id, int pos)
-{
-    ProgressState& p = Of(id, ControlKind::Progress, "SetProgressPos").progress;
-    p.pos = std::clamp(pos, p.low, p.high);
-}
-
-void FakeDialogView::ShowProgressText(int id, bool show)
-{
-    Of(id, ControlKind::Progress, "ShowProgressText").progress.textShown = show;
 }
 
 }  // namespace qortest

@@ -7,6 +7,7 @@
 
 #include "resources/DialogBehaviour.h"
 #include "resources/DialogTemplate.h"
+#include "resources/ProgressBarState.h"
 
 #include <deque>
 #include <functional>
@@ -70,13 +71,6 @@ public:
     int WaitCursorDepth() const { return m_waitCursor; }
     bool HasAppIcon() const { return m_appIcon; }
     const std::vector<std::pair<int, std::string>>& SystemMenu() const { return m_systemMenu; }
-    struct ProgressState {
-        int low = 0;
-        int high = 100;
-        int pos = 0;
-        bool textShown = false;
-    };
-    ProgressState Progress(int id) const;
     bool IsWindowEnabled() const { return m_windowEnabled; }
     int TimerPeriod(int timerId) const;  // 0 when stopped
 
@@ -146,9 +140,50 @@ public:
     void SetItemBold(int id, int item, bool bold) override;
     bool IsItemBold(int id, int item) const override;
 
-    void SetProgressRange(int id, int low, int high) override;
+
+    qor::TreeItem InsertTreeItem(int id, qor::TreeItem parent, std::string_view text, qor::TreeIcon icon,
+                                 qor::TreeIcon selectedIcon) override;
+    void DeleteTreeChildren(int id, qor::TreeItem item) override;
+    std::string GetTreeItemText(int id, qor::TreeItem item) const override;
+    qor::TreeItem GetTreeParent(int id, qor::TreeItem item) const override;
+    qor::TreeItem GetFirstTreeChild(int id, qor::TreeItem item) const override;
+    qor::TreeItem GetNextTreeSibling(int id, qor::TreeItem item) const override;
+    void ExpandTreeItem(int id, qor::TreeItem item, bool expand) override;
+    bool IsTreeItemExpanded(int id, qor::TreeItem item) const override;
+    void SelectTreeItem(int id, qor::TreeItem item) override;
+    qor::TreeItem GetTreeSelection(int id) const override;
+    void SetTreeRedraw(int id, bool redraw) override;
+
+    void SetProgressRange(int id, int lower, int upper) override;
     void SetProgressPos(int id, int pos) override;
-    void ShowProgressText(int id, bool show) override;
+    void SetProgressStep(int id, int step) override;
+    void StepProgress(int id) override;
+    void SetProgressShowText(int id, bool show) override;
+
+    int TrackPopupMenu(std::span<const qor::MenuCommand> commands) override;
+
+    // Trees: what the user does. A click selects the item; the expand button needs children
+    // (collapsing an item whose descendant is selected selects the item first); a double
+    // click selects, reports, then expands or collapses; a right click selects and reports.
+    void ClickTreeItem(int id, qor::TreeItem item);
+    void ClickExpandButton(int id, qor::TreeItem item);
+    void DoubleClickTreeItem(int id, qor::TreeItem item);
+    void RightClickTreeItem(int id, qor::TreeItem item);
+    // Trees: read-back. The item reached from the top through these texts, or kNoTreeItem.
+    qor::TreeItem TreeItemAt(int id, const std::vector<std::string>& texts) const;
+    std::vector<qor::TreeItem> TreeChildren(int id, qor::TreeItem parent) const;
+    std::vector<std::string> TreeChildTexts(int id, qor::TreeItem parent) const;
+    qor::TreeIcon TreeItemIcon(int id, qor::TreeItem item) const;
+    qor::TreeIcon TreeItemSelectedIcon(int id, qor::TreeItem item) const;
+    int TreeRedrawOffDepth(int id) const;
+
+    const qor::CProgressBarState& Progress(int id) const;
+
+    // The command the user picks from the next pop-up menu (0: dismisses it); a menu without
+    // a scripted choice fails the test.
+    void ChooseFromNextMenu(int commandId) { m_menuChoices.push_back(commandId); }
+    // The texts of each pop-up menu shown so far.
+    const std::vector<std::vector<std::string>>& MenusShown() const { return m_menusShown; }
 
     // Called by the owner when a pump of pending events happens (DispatchPending); lets a test
     // act while long work runs, e.g. press Cancel.
@@ -163,6 +198,14 @@ private:
     struct Column {
         std::string title;
         int width = 0;
+    };
+    struct TreeNode {
+        std::string text;
+        qor::TreeIcon icon = qor::TreeIcon::None;
+        qor::TreeIcon selectedIcon = qor::TreeIcon::None;
+        qor::TreeItem parent = qor::kNoTreeItem;
+        std::vector<qor::TreeItem> children;
+        bool expanded = false;
     };
     struct Control {
         const qor::ControlRow* source = nullptr;
@@ -179,7 +222,11 @@ private:
         int selection = -1;
         std::map<int, bool> bold;
         RowTextSource rowSource;  // virtual list views
-        ProgressState progress;
+        std::map<qor::TreeItem, TreeNode> treeNodes;
+        std::vector<qor::TreeItem> treeTop;
+        qor::TreeItem treeSelection = qor::kNoTreeItem;
+        int treeRedrawOff = 0;
+        qor::CProgressBarState progress;
     };
     // The modeless dialogs owned by a view; shared so that either may go first.
     using ModelessSet = std::vector<FakeDialogView*>;
@@ -200,6 +247,15 @@ private:
     qor::CDialogBehaviour* Listener(const char* action);
     void Notify(int id, const qor::ListNotify& notify);
     void ChangeRowState(int id, Control& list, int row, bool selected, bool focused);
+    void CheckRadio(Control& radio);
+    const TreeNode* Node(const Control& tree, qor::TreeItem item, const char* what) const;
+    TreeNode* Node(Control& tree, qor::TreeItem item, const char* what);
+    std::vector<qor::TreeItem>* Children(Control& tree, qor::TreeItem parent, const char* what);
+    const std::vector<qor::TreeItem>* Children(const Control& tree, qor::TreeItem parent, const char* what) const;
+    void EraseTreeItem(Control& tree, qor::TreeItem item);
+    void UserSelectTreeItem(int id, Control& tree, qor::TreeItem item);
+    void UserToggleTreeItem(int id, Control& tree, qor::TreeItem item);
+    void NotifyTree(int id, const qor::TreeNotify& notify);
 
     const qor::DialogTemplate& m_template;
     std::map<int, Control> m_controls;
@@ -219,6 +275,9 @@ private:
     bool m_failModeless = false;
     bool m_appIcon = false;
     std::vector<std::pair<int, std::string>> m_systemMenu;
+    qor::TreeItem m_nextTreeItem = 1;
+    std::deque<int> m_menuChoices;
+    std::vector<std::vector<std::string>> m_menusShown;
 };
 
 }  // namespace qortest

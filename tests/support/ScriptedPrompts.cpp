@@ -18,6 +18,8 @@ void ScriptedPrompts::Clear()
     m_messages.clear();
     m_helpTopics.clear();
     m_chooserTitles.clear();
+    m_chooserStarts.clear();
+    m_openedFiles.clear();
 }
 
 qor::MessageResult ScriptedPrompts::ShowMessage(std::string_view text, qor::MessageIcon icon,
@@ -47,14 +49,22 @@ std::optional<std::filesystem::path> ScriptedPrompts::NextChoice(std::string_vie
 }
 
 std::optional<std::filesystem::path> ScriptedPrompts::ChooseFolder(std::string_view title,
-                                                                   const std::filesystem::path&)
+                                                                   const std::filesystem::path& start)
 {
+    m_chooserStarts.push_back(start);
     return NextChoice(title);
 }
 
 std::optional<std::filesystem::path> ScriptedPrompts::ChooseFile(const qor::FileChoice& choice)
 {
+    m_chooserStarts.push_back(choice.folder);
     return NextChoice(choice.title);
+}
+
+bool ScriptedPrompts::OpenWithAssociatedProgram(const std::filesystem::path& file)
+{
+    m_openedFiles.push_back(file);
+    return true;
 }
 
 }  // namespace qortest

@@ -1,6 +1,7 @@
 #pragma once
-// A prompt service for tests: records every message, chooser and help request, and answers
-// questions and choosers from a script. A question without a scripted answer fails the test.
+// A prompt service for tests: records every message, chooser, help request and opened file,
+// and answers questions and choosers from a script. A question without a scripted answer
+// fails the test.
 
 #include "resources/PromptService.h"
 
@@ -28,6 +29,10 @@ public:
     std::string OnlyMessage() const;
     const std::vector<int>& HelpTopics() const { return m_helpTopics; }
     const std::vector<std::string>& ChooserTitles() const { return m_chooserTitles; }
+    // Where each chooser opened.
+    const std::vector<std::filesystem::path>& ChooserStarts() const { return m_chooserStarts; }
+    // The files opened with their programs.
+    const std::vector<std::filesystem::path>& OpenedFiles() const { return m_openedFiles; }
     void Clear();
 
     qor::MessageResult ShowMessage(std::string_view text, qor::MessageIcon icon,
@@ -36,6 +41,7 @@ public:
                                                       const std::filesystem::path& start) override;
     std::optional<std::filesystem::path> ChooseFile(const qor::FileChoice& choice) override;
     void ShowHelpTopic(int topicId) override { m_helpTopics.push_back(topicId); }
+    bool OpenWithAssociatedProgram(const std::filesystem::path& file) override;
 
 private:
     std::optional<std::filesystem::path> NextChoice(std::string_view title);
@@ -45,6 +51,8 @@ private:
     std::vector<Message> m_messages;
     std::vector<int> m_helpTopics;
     std::vector<std::string> m_chooserTitles;
+    std::vector<std::filesystem::path> m_chooserStarts;
+    std::vector<std::filesystem::path> m_openedFiles;
 };
 
 }  // namespace qortest

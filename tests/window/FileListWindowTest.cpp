@@ -71,9 +71,9 @@ TEST_F(FileListWindow, OpensNotConnectedWithItsControlsSetUp)
     EXPECT_FALSE(m_view.IsChecked(kAutoAddCsvExt));
     for (int id : {kOverallBar, kFileBar, kCancelTransfer, kLastTransferGroup, kLastTransferStatus})
         EXPECT_FALSE(m_view.IsShown(id)) << id;
-    EXPECT_TRUE(m_view.Progress(kOverallBar).textShown);
-    EXPECT_TRUE(m_view.Progress(kFileBar).textShown);
-    EXPECT_EQ(m_view.Progress(kFileBar).high, 100);
+    EXPECT_TRUE(m_view.Progress(kOverallBar).IsTextShown());
+    EXPECT_TRUE(m_view.Progress(kFileBar).IsTextShown());
+    EXPECT_EQ(m_view.Progress(kFileBar).GetUpper(), 100);
     for (int id : {kTransferFiles, kTransferName, kTransferBytes}) EXPECT_EQ(m_view.GetText(id), "") << id;
     for (int id : {kViewData, kDelete, kRename, kBackupSelected, kBackupAll, kCopy, kMove})
         EXPECT_FALSE(m_view.IsEnabled(id)) << id;

@@ -192,7 +192,7 @@ TEST_F(MainWindow, CarriesTheControlsOfItsTemplate)
         auto* bar = Control<qor::ui::CTextProgressCtrl>(id);
         ASSERT_NE(bar, nullptr) << id;
         EXPECT_FALSE(bar->IsShown());
-        EXPECT_EQ(bar->GetBarText(), "0%");
+        EXPECT_EQ(bar->State().Text(), "0%");
     }
 
     ASSERT_NE(List(), nullptr);
