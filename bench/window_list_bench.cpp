@@ -8,6 +8,7 @@
 #include "app/AppShell.h"
 #include "app/ProgramLoader.h"
 #include "app/SettingsStore.h"
+#include "bench/BenchSummary.h"
 #include "card/CardFileAccess.h"
 #include "dorrel/PanelServer.h"
 #include "link/CommInterface.h"
@@ -193,32 +194,6 @@ void BM_ConnectToFilledListBesideBareListing(benchmark::State& state)
     }
 }
 
-double Min(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-// Prints as usual and keeps the aggregated counters for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && !r.error_occurred)
-                for (const auto& [name, counter] : r.counters) m_values[r.aggregate_name + " " + name] = counter.value;
-    }
-    double Value(const std::string& statistic, const std::string& counter) const
-    {
-        const auto it = m_values.find(statistic + " " + counter);
-        return it == m_values.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_values;
-};
-
 }  // namespace
 
 BENCHMARK(BM_ConnectToFilledListBesideBareListing)
@@ -226,7 +201,7 @@ BENCHMARK(BM_ConnectToFilledListBesideBareListing)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(9)
-    ->ComputeStatistics("min", Min, benchmark::StatisticUnit::kTime);
+    ->ComputeStatistics("min", qorbench::Min, benchmark::StatisticUnit::kTime);
 
 int main(int argc, char** argv)
 {
@@ -240,7 +215,7 @@ int main(int argc, char** argv)
         return 1;
     }
     wxTheApp->CallOnInit();
-    SummaryReporter reporter;
+    qorbench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (const char* statistic : {"median", "min"})
