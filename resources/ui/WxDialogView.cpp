@@ -534,6 +534,12 @@ int CWxDialogView::GetFocus() const
     return 0;
 }
 
+bool CWxDialogView::IsPointerOver(int id) const
+{
+    wxWindow* control = Find(id);
+    return control != nullptr && control->IsShownOnScreen() && control->GetScreenRect().Contains(wxGetMousePosition());
+}
+
 void CWxDialogView::SetCheck(int id, bool checked)
 {
     Quiet quiet(*this);

@@ -65,6 +65,7 @@ public:
     bool IsShown(int id) const override;
     void SetFocus(int id) override;
     int GetFocus() const override;
+    bool IsPointerOver(int id) const override;
 
     void SetCheck(int id, bool checked) override;
     bool IsChecked(int id) const override;
