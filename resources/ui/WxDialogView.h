@@ -165,6 +165,7 @@ private:
     mutable int m_quiet = 0;
     int m_waitCursor = 0;
     int m_initialFocus = 0;
+    int m_pointerOver = 0;  // the button under the mouse pointer, or 0
     wxGUIEventLoop* m_modalLoop = nullptr;
     std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;

@@ -60,7 +60,8 @@ void Screenshot(wxWindow* window, const std::string& name)
 {
     window->Refresh();
     window->Update();
-    const fs::path folder = fs::path(wxStandardPaths::Get().GetExecutablePath().utf8_string()).parent_path() / "screenshots";
+    const fs::path program = wxStandardPaths::Get().GetExecutablePath().utf8_string();
+    const fs::path folder = program.parent_path() / "screenshots";
     fs::create_directories(folder);
     const std::string command = "import -window root '" + (folder / (name + ".png")).string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", name.c_str());
@@ -83,7 +84,7 @@ protected:
     {
         CQorFileListDlg::s_bSortAscending = true;
         m_card.Write("A.CSV", std::string(30000, 'a'));
-        m_card.Write("B.CSV", std::string(40000, 'b'));
+        m_card.Write("B.CSV", std::string(100000, 'b'));
         m_card.Write("C.CSV", std::string(30000, 'c'));
         m_shell.m_panelList.Add(CNameIpRec("Emulated panel", {127, 0, 0, 1}, m_card.Port()));
         m_shell.PathToSystemFolder = m_target.Path().string();
@@ -108,7 +109,7 @@ protected:
             if (row > 0) m_user.KeyUp(0, wxMOD_SHIFT);
         }
         ASSERT_TRUE(WaitFor([&] { return list->GetSelectedItemCount() == 3 && Enabled(kCopy); }));
-        // Slow enough replies that a run lasts about a second.
+        // Slow enough replies that a run lasts a few seconds.
         m_card.Server().SetFaults({.replyDelay = std::chrono::milliseconds(3)});
     }
 
@@ -147,7 +148,8 @@ protected:
     qortest::ScriptedPrompts m_prompts;
     CProgramLoader m_loader{2, m_documents / "no-version.txt"};
     CAppShell m_shell{m_loader, m_store, m_prompts, m_documents.Path()};
-    CQorFileListDlg m_window{m_shell, [this] { return std::vector<DRIVE_ROOT>{{m_target.Path(), "", qor::TreeIcon::Drive}}; }};
+    CQorFileListDlg m_window{m_shell,
+                             [this] { return std::vector<DRIVE_ROOT>{{m_target.Path(), "", qor::TreeIcon::Drive}}; }};
     std::unique_ptr<qor::ui::CWxDialogView> m_view;
     qor::ui::CTemplateDialog* m_dialog = nullptr;
     wxUIActionSimulator m_user;
@@ -179,7 +181,9 @@ TEST_F(MainWindowTransfer, CopyShowsItsProgressAndThenItsStatus)
     EXPECT_TRUE(controlsDisabled);
     EXPECT_TRUE(barsShown);
     EXPECT_EQ(filesText, "Tranferring files 2 of 3...  ");
-    for (const char* name : {"A.CSV", "B.CSV", "C.CSV"}) EXPECT_EQ(fs::file_size(m_target / name), name[0] == 'B' ? 40000u : 30000u);
+    EXPECT_EQ(fs::file_size(m_target / "A.CSV"), 30000u);
+    EXPECT_EQ(fs::file_size(m_target / "B.CSV"), 100000u);
+    EXPECT_EQ(fs::file_size(m_target / "C.CSV"), 30000u);
 
     Flush();
     EXPECT_FALSE(Shown(kCancelTransfer) || Shown(kOverallBar) || Shown(kFileBar));
@@ -195,15 +199,25 @@ TEST_F(MainWindowTransfer, CopyShowsItsProgressAndThenItsStatus)
     Screenshot(m_dialog, "main-window-transfer-status");
 }
 
+// The pointer over Cancel Transfer drops the wait cursor; a click there is heard and stops the run.
 TEST_F(MainWindowTransfer, AMouseClickOnCancelTransferStopsTheRun)
 {
+    bool pointerMoved = false;
     bool clicked = false;
+    bool busyBeforeMoving = false;
+    bool arrowOverCancel = false;
     Ticker ticker([&] {
         if (clicked || Text(kTransferName) != "Tranferring B.CSV...") return;
-        clicked = true;
         wxWindow* cancel = m_dialog->FindWindow(kCancelTransfer);
-        m_user.MouseMove(cancel->GetScreenRect().GetPosition() + wxPoint(10, 5));
-        m_user.MouseClick();
+        if (!pointerMoved) {
+            pointerMoved = true;
+            busyBeforeMoving = wxIsBusy();
+            m_user.MouseMove(cancel->GetScreenRect().GetPosition() + wxPoint(10, 5));
+        } else if (m_view->IsPointerOver(kCancelTransfer)) {
+            arrowOverCancel = !wxIsBusy();
+            clicked = true;
+            m_user.MouseClick();
+        }
     });
     m_prompts.AnswerNext(qor::MessageResult::Yes);
     m_prompts.AnswerNext(qor::MessageResult::Yes);
@@ -211,6 +225,8 @@ TEST_F(MainWindowTransfer, AMouseClickOnCancelTransferStopsTheRun)
     ticker.Stop();
 
     ASSERT_TRUE(clicked);
+    EXPECT_TRUE(busyBeforeMoving);
+    EXPECT_TRUE(arrowOverCancel);
     ASSERT_EQ(m_prompts.Messages().size(), 3u);
     EXPECT_EQ(m_prompts.Messages()[1].text, "Do you want to cancel the file tranfer?");
     EXPECT_EQ(m_prompts.Messages()[2].text,
