@@ -11,6 +11,8 @@
 #include "transfer/TransferHost.h"
 #include "transfer/TransferProgress.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
