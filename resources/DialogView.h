@@ -85,6 +85,8 @@ public:
     virtual bool IsShown(int id) const = 0;
     virtual void SetFocus(int id) = 0;
     virtual int GetFocus() const = 0;  // id of the control with the focus, or 0
+    // The mouse pointer is over the button, which is shown (known for buttons only).
+    virtual bool IsPointerOver(int id) const = 0;
 
     // Check boxes.
     virtual void SetCheck(int id, bool checked) = 0;

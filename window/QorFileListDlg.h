@@ -1,12 +1,18 @@
 #pragma once
 // The program's main window: picks a panel from the panel list, connects to it, lists its card
-// through a name filter, sorts the list, and deletes, renames and backs up files on the card.
-// Every operation that talks to the panel makes its own channel and closes it when done.
+// through a name filter, sorts the list, deletes, renames and backs up files on the card, and
+// copies or moves them to a folder on this computer, chosen in the local folder pane. Every
+// operation that talks to the panel makes its own channel and closes it when done.
 
 #include "card/DirData.h"
 #include "panels/NameIpRec.h"
 #include "resources/DialogBehaviour.h"
+#include "transfer/LocalFolderPane.h"
+#include "transfer/TransferHost.h"
+#include "transfer/TransferProgress.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,8 +22,9 @@
 class CAppShell;
 class CCardFileAccess;
 class CCommInterface;
+class CFileTransfer;
 
-class CQorFileListDlg final : public qor::CDialogBehaviour {
+class CQorFileListDlg final : public qor::CDialogBehaviour, private ITransferHost {
 public:
     // Posted to itself once the window is up: the work that may wait until it shows.
     static constexpr int WM_DEFERRED_LOAD = 0x7EE;
@@ -26,7 +33,9 @@ public:
 
     using ChannelFactory = std::function<std::unique_ptr<CCommInterface>(const CNameIpRec& panel)>;
 
-    explicit CQorFileListDlg(CAppShell& shell);
+    // `drives` gives the top of the local folder tree; `clock` the times of the status box.
+    explicit CQorFileListDlg(CAppShell& shell, CDirTreeCtrl::DriveSource drives = SystemDriveRoots,
+                             LocalClock clock = SystemLocalTime);
     ~CQorFileListDlg() override;
 
     // Channels to the panel come from here (the default makes a CCommInterface to the panel's
@@ -40,6 +49,7 @@ public:
     void OnListNotify(int id, const qor::ListNotify& notify) override;
     void OnDeferred(int code) override;
     void OnSysCommand(int command) override;
+    void OnTreeNotify(int id, const qor::TreeNotify& notify) override;
 
     // What the command and transfer handlers build on.
     void EnableControls(bool enable);
@@ -82,6 +92,34 @@ private:
     void OnBackupSelected();
     void OnBackupAll();
 
+    // Copy and Move to this computer.
+    void OnCopyFiles();
+    void OnMoveFiles();
+    void OnCancelTransfer();
+    void OnAutoCreateFolders();
+    void OnAutoAddCsvExt();
+    // One run over the selection (Move: and the delete of what it copied); false when the run
+    // failed, was cancelled or stopped.
+    bool RunTransfer(bool bMove);
+    // During a run the window holds at most one wait cursor, dropped while the pointer is
+    // over Cancel Transfer.
+    void SetTransferCursor(bool bWait);
+
+    // ITransferHost: what a run shows and asks in this window.
+    void SetTransferMode(bool bBegin, int nSelected, int nTransferStatus) override;
+    void SetFilesText(const std::string& text) override;
+    void StepOverallBar() override;
+    void SetCurrentFileText(const std::string& text) override;
+    void ShowTransferProgress(std::int64_t bytes, std::int64_t size) override;
+    void UpdateTransferTime();
+    void SelectLocalFolder(const std::filesystem::path& folder) override;
+    void ShowWaitCursor(bool bShow) override;
+    void BeginRemoteDelete() override;
+    void EndRemoteDelete(bool bDeleted) override;
+    bool AskYesNo(const std::string& question) override;
+    void ShowMessage(const std::string& text, MessageIcon icon) override;
+    bool ShowDuplicateFileDialog(DUPLICATE_FILE_DATA& data) override;
+
     // The frame of every card command: a channel and the controls disabled, the operation, its
     // error shown, the list read again whatever happened.
     void RunCardCommand(const std::function<bool(CCardFileAccess&)>& operation);
@@ -99,4 +137,10 @@ private:
     std::vector<int> m_rowEntries;
     std::vector<RowText> m_rowTexts;
     std::vector<DIR_DATA> m_entries;  // m_dirData's entries, for sorting without copies
+
+    CLocalFolderPane m_localFolder;
+    CTransferStatusText m_statusText;
+    // The running transfer, while one runs: a Cancel Transfer click reaches it.
+    CFileTransfer* m_pTransfer = nullptr;
+    bool m_bTransferCursor = false;
 };

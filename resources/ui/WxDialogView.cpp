@@ -167,6 +167,18 @@ void CWxDialogView::BindEvents()
             dialog.Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) {
                 if (CDialogBehaviour* b = Listener()) b->OnCommand(id);
             }, id);
+            // Followed from the crossing events: asking the display where the pointer is
+            // would cost a round trip to it on every call.
+            if (wxWindow* button = Find(id)) {
+                button->Bind(wxEVT_ENTER_WINDOW, [this, id](wxMouseEvent& event) {
+                    m_pointerOver = id;
+                    event.Skip();
+                });
+                button->Bind(wxEVT_LEAVE_WINDOW, [this, id](wxMouseEvent& event) {
+                    if (m_pointerOver == id) m_pointerOver = 0;
+                    event.Skip();
+                });
+            }
             break;
         case ControlKind::CheckBox:
             dialog.Bind(wxEVT_CHECKBOX, [this, id](wxCommandEvent&) {
@@ -532,6 +544,12 @@ int CWxDialogView::GetFocus() const
         if (w->IsTopLevel()) break;
     }
     return 0;
+}
+
+bool CWxDialogView::IsPointerOver(int id) const
+{
+    wxWindow* control = Find(id);
+    return control != nullptr && id == m_pointerOver && control->IsShown();
 }
 
 void CWxDialogView::SetCheck(int id, bool checked)

@@ -65,6 +65,7 @@ public:
     bool IsShown(int id) const override;
     void SetFocus(int id) override;
     int GetFocus() const override;
+    bool IsPointerOver(int id) const override;
 
     void SetCheck(int id, bool checked) override;
     bool IsChecked(int id) const override;
@@ -164,6 +165,7 @@ private:
     mutable int m_quiet = 0;
     int m_waitCursor = 0;
     int m_initialFocus = 0;
+    int m_pointerOver = 0;  // the button under the mouse pointer, or 0
     wxGUIEventLoop* m_modalLoop = nullptr;
     std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;

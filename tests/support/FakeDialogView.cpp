@@ -500,6 +500,11 @@ bool FakeDialogView::IsShown(int id) const
     return At(id, "IsShown").shown;
 }
 
+bool FakeDialogView::IsPointerOver(int id) const
+{
+    return m_pointerOver == id && At(id, "IsPointerOver").shown;
+}
+
 void FakeDialogView::SetFocus(int id)
 {
     if (At(id, "SetFocus").source != nullptr) m_focus = id;

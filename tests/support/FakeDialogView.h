@@ -49,6 +49,8 @@ public:
     void PressEscape();
     void PressF1();
     void CloseBox();
+    // The user moves the mouse pointer over a control (0: over none).
+    void MovePointerOver(int id) { m_pointerOver = id; }
     // Chooses a command of the window's menu; fails the test when the menu lacks it.
     void ChooseSystemMenuItem(int command);
     // Delivers the deferred calls posted so far.
@@ -99,6 +101,7 @@ public:
     bool IsShown(int id) const override;
     void SetFocus(int id) override;
     int GetFocus() const override { return m_focus; }
+    bool IsPointerOver(int id) const override;
 
     void SetCheck(int id, bool checked) override;
     bool IsChecked(int id) const override;
@@ -266,6 +269,7 @@ private:
     bool m_windowEnabled = true;
     int m_focus = 0;
     int m_waitCursor = 0;
+    int m_pointerOver = 0;
     std::deque<int> m_deferred;
     std::map<int, int> m_timers;
     std::deque<std::function<void(FakeDialogView&)>> m_modalScripts;

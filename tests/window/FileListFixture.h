@@ -71,13 +71,17 @@ protected:
 
     bool IsConnected() const { return m_window.m_pConnectedPanel != nullptr; }
 
+    // The local folder tree's only drive.
+    std::vector<DRIVE_ROOT> Drives() const { return {{m_disk.Path(), "", qor::TreeIcon::Drive}}; }
+
     qortest::TempDir m_documents;
+    qortest::TempDir m_disk;
     qortest::MemorySettingsStore m_store;
     qortest::ScriptedPrompts m_prompts;
     CProgramLoader m_loader{2, m_documents / "no-version.txt"};
     CAppShell m_shell{m_loader, m_store, m_prompts, m_documents.Path()};
     FakeDialogView m_view{qor::MainWindowTemplate()};
-    CQorFileListDlg m_window{m_shell};
+    CQorFileListDlg m_window{m_shell, [this] { return Drives(); }};
 };
 
 }  // namespace qortest

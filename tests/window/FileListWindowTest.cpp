@@ -40,7 +40,8 @@ TEST_F(FileListWindow, OpensNotConnectedWithItsControlsSetUp)
 {
     m_store.WriteInt(kPrefsKey, "AutoCreateLocalFolder", 1);
     m_store.WriteInt(kPrefsKey, "AutoAddCSVExt", 0);
-    m_store.WriteString(kPrefsKey, "PathToSystemFolder", "/data/logs");
+    std::filesystem::create_directories(m_disk / "data" / "logs");
+    m_store.WriteString(kPrefsKey, "PathToSystemFolder", (m_disk / "data" / "logs").string());
     m_shell.m_panelList.Add(CNameIpRec("", {10, 0, 0, 1}, 10001));
     m_shell.m_panelList.Add(CNameIpRec("Press 4", {10, 0, 0, 2}, 10001));
     // The last connected panel is preselected.
@@ -81,7 +82,7 @@ TEST_F(FileListWindow, OpensNotConnectedWithItsControlsSetUp)
     // Once the window is up: the remembered folder, and no Panel List Manager for a listed panel.
     EXPECT_EQ(m_view.GetText(kLocalFolder), "");
     m_view.RunDeferred();
-    EXPECT_EQ(m_view.GetText(kLocalFolder), "/data/logs");
+    EXPECT_EQ(m_view.GetText(kLocalFolder), (m_disk / "data" / "logs").string());
     EXPECT_EQ(m_view.GetTitle(), kBaseTitle);
     EXPECT_TRUE(m_view.IsWindowEnabled());
     EXPECT_EQ(m_view.WaitCursorDepth(), 0);
