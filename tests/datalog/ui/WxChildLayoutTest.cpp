@@ -1,5 +1,6 @@
 #include "datalog/ui/Grippie.h"
 #include "datalog/ui/WxChildLayout.h"
+#include "tests/ui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,9 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+using namespace qorguitest;
+
 namespace {
-
-void Flush()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-}
-
-// Handles events until the condition holds or two seconds have passed; simulated input goes
-// through the display server and arrives a little later.
-template <class Condition>
-bool WaitFor(Condition condition)
-{
-    for (int i = 0; i < 200 && !condition(); ++i) {
-        wxMilliSleep(10);
-        Flush();
-    }
-    return condition();
-}
 
 CGrippie* GripOf(wxWindow* window)
 {

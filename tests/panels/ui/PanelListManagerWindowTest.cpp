@@ -4,6 +4,7 @@
 #include "resources/ui/IpAddressCtrl.h"
 #include "resources/ui/WxDialogView.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/ui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,9 @@ using namespace qor::panel_ids;
 using qor::ui::CIpAddressCtrl;
 using qor::ui::CTemplateDialog;
 
+using namespace qorguitest;
+
 namespace {
-
-void Flush()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-}
-
-// Presses a button the way a click does: its command event, from the button.
-void Press(wxWindow* dialog, int id)
-{
-    auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(id));
-    ASSERT_NE(button, nullptr) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
-}
 
 void TypeAddress(wxWindow* dialog, const char* a, const char* b, const char* c, const char* d)
 {

@@ -6,6 +6,7 @@
 #include "resources/ui/WxTree.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/transfer/LocalFolderWindow.h"
+#include "tests/ui/GuiTestSupport.h"
 #include "transfer/DuplicateFileDlg.h"
 
 #include <gtest/gtest.h>
@@ -26,40 +27,14 @@
 
 #include <cstdlib>
 
+using namespace qorguitest;
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace qor::duplicate_ids;
 using qor::ui::CTemplateDialog;
 using qor::ui::CTextProgressCtrl;
-
-void Flush()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-}
-
-// The screen as it is now, beside the test program, for a person to look at.
-void Screenshot(const std::string& name)
-{
-    Flush();
-    wxMilliSleep(200);
-    Flush();
-    const fs::path folder = fs::path(wxStandardPaths::Get().GetExecutablePath().utf8_string()).parent_path() / "screenshots";
-    fs::create_directories(folder);
-    const std::string command = "import -window root '" + (folder / (name + ".png")).string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", name.c_str());
-}
-
-template <class T>
-T* Control(wxWindow* dialog, int id)
-{
-    auto* control = dynamic_cast<T*>(dialog->FindWindow(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 class DuplicateFileWindow : public ::testing::Test {
 protected:

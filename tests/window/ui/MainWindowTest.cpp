@@ -13,6 +13,7 @@
 #include "tests/support/MemorySettingsStore.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/GuiTestSupport.h"
 #include "window/QorFileListDlg.h"
 #include "window/ui/ComboBoxBold.h"
 
@@ -36,34 +37,9 @@
 using namespace qor::main_ids;
 using qor::ui::CTemplateDialog;
 
+using namespace qorguitest;
+
 namespace {
-
-void Flush()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-}
-
-template <class Condition>
-bool WaitFor(Condition condition)
-{
-    for (int i = 0; i < 200 && !condition(); ++i) {
-        wxMilliSleep(10);
-        Flush();
-    }
-    return condition();
-}
-
-void Press(wxWindow* dialog, int id)
-{
-    auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(id));
-    ASSERT_NE(button, nullptr) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
-}
 
 // The window as it is on the screen, saved as a PNG beside the test program.
 void SaveScreenshot(wxWindow* window, const wxString& name)

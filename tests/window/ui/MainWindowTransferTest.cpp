@@ -12,6 +12,7 @@
 #include "tests/support/MemorySettingsStore.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/GuiTestSupport.h"
 #include "window/QorFileListDlg.h"
 
 #include <gtest/gtest.h>
@@ -31,41 +32,12 @@
 
 using namespace qor::main_ids;
 
+using namespace qorguitest;
+
 namespace {
 
 namespace fs = std::filesystem;
 using qor::ui::CTextProgressCtrl;
-
-void Flush()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-}
-
-template <class Condition>
-bool WaitFor(Condition condition)
-{
-    for (int i = 0; i < 200 && !condition(); ++i) {
-        wxMilliSleep(10);
-        Flush();
-    }
-    return condition();
-}
-
-// The screen as it is now, for a person to look at; the window is repainted first, which also
-// works from inside a run.
-void Screenshot(wxWindow* window, const std::string& name)
-{
-    window->Refresh();
-    window->Update();
-    const fs::path program = wxStandardPaths::Get().GetExecutablePath().utf8_string();
-    const fs::path folder = program.parent_path() / "screenshots";
-    fs::create_directories(folder);
-    const std::string command = "import -window root '" + (folder / (name + ".png")).string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", name.c_str());
-}
 
 // Calls a function every few milliseconds; during a run it fires only from the one event that
 // each progress update dispatches.
@@ -170,7 +142,7 @@ TEST_F(MainWindowTransfer, CopyShowsItsProgressAndThenItsStatus)
                            Enabled(kLocalFolder) && Enabled(kCancelTransfer);
         barsShown = Shown(kOverallBar) && Shown(kFileBar) && Shown(kCancelTransfer) && Shown(kLastTransferStatus);
         filesText = Text(kTransferFiles);
-        Screenshot(m_dialog, "main-window-transfer-progress");
+        Screenshot("main-window-transfer-progress", m_dialog);
     });
     m_prompts.AnswerNext(qor::MessageResult::Yes);
     PressInLoop(kCopy);
@@ -196,7 +168,7 @@ TEST_F(MainWindowTransfer, CopyShowsItsProgressAndThenItsStatus)
         wxMilliSleep(10);
         Flush();
     }
-    Screenshot(m_dialog, "main-window-transfer-status");
+    Screenshot("main-window-transfer-status", m_dialog);
 }
 
 // The pointer over Cancel Transfer drops the wait cursor; a click there is heard and stops the run.

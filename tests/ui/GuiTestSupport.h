@@ -1,0 +1,43 @@
+#pragma once
+// Helpers shared by the GUI tests, which run with wx started but no main loop.
+
+#include <gtest/gtest.h>
+
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <string>
+
+namespace qorguitest {
+
+// Handles the events that are waiting, a few rounds, as a main loop would.
+void Flush();
+
+// Handles events until the condition holds or two seconds have passed; simulated input goes
+// through the display server and arrives a little later.
+template <class Condition>
+bool WaitFor(Condition condition)
+{
+    for (int i = 0; i < 200 && !condition(); ++i) {
+        wxMilliSleep(10);
+        Flush();
+    }
+    return condition();
+}
+
+// Presses a button the way a click does: its command event, from the button.
+void Press(wxWindow* dialog, int id);
+
+// The screen as it is now, saved as screenshots/NAME.png beside the test program, for a person
+// to look at. A window given is repainted first, which also works from inside a run.
+void Screenshot(const std::string& name, wxWindow* repaint = nullptr);
+
+template <class T>
+T* Control(wxWindow* dialog, int id)
+{
+    auto* control = dynamic_cast<T*>(dialog->FindWindow(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+}  // namespace qorguitest
