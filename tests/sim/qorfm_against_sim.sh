@@ -5,52 +5,7 @@ set -euo pipefail
 qorfm=$1
 sim=$2
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Starts the emulated panel with the given options; sets $port and $pid.
-start_sim() {
-  local log=$work/sim-${#pids[@]}.log
-  "$sim" --port 0 --tftp-port 0 "$@" >"$log" 2>&1 &
-  pid=$!
-  pids+=("$pid")
-  for _ in $(seq 1 100); do
-    grep -q '^listening on' "$log" && break
-    sleep 0.05
-  done
-  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log")
-  [ -n "$port" ] || fail "the emulated panel did not start: $(cat "$log")"
-}
-
-# run WANTED_EXIT_CODE COMMAND...: output in $work/out and $work/err.
-run() {
-  local want=$1
-  shift
-  set +e
-  "$@" >"$work/out" 2>"$work/err"
-  local rc=$?
-  set -e
-  [ "$rc" -eq "$want" ] || fail "$* exited $rc, wanted $want; stderr: $(cat "$work/err")"
-}
-
-expect_file() {  # FILE EXPECTED_TEXT
-  local actual
-  actual=$(cat "$1")
-  [ "$actual" == "$2" ] || fail "expected
-$2
-got
-$actual"
-}
+. "$(dirname "$0")/../support/sim_harness.sh"
 
 card=$work/card
 mkdir -p "$card/SUB"
@@ -62,8 +17,9 @@ run 2 "$sim" --port 0 --tftp-port 0
 grep -q -- '--card DIR is required' "$work/err" || fail "no reason for a missing --card"
 
 # A panel with the default identity uses the file commands.
-start_sim --card "$card"
+start_sim 127.0.0.1 --tftp-port 0 --card "$card"
 main_pid=$pid
+main_port=$port
 q=("$qorfm" --port "$port" 127.0.0.1)
 run 0 "${q[@]}" identify
 expect_file "$work/out" "type=186 firmware=k20 build=200 supported=yes file-commands=yes file-access=yes datalog-view=yes"
@@ -91,7 +47,7 @@ run 2 "${q[@]}" backup
 run 2 "${q[@]}" nosuchcommand
 
 # A panel of set B uses the file packets and has no file access commands.
-start_sim --card "$card" --type 162 --result LOG2.CSV=241
+start_sim 127.0.0.1 --tftp-port 0 --card "$card" --type 162 --result LOG2.CSV=241
 q=("$qorfm" --port "$port" 127.0.0.1)
 run 0 "${q[@]}" identify
 expect_file "$work/out" "type=162 firmware=k20 build=200 supported=yes file-commands=no file-access=no datalog-view=yes"
@@ -108,18 +64,18 @@ Could not delete LOG2.CSV."
 run 1 "${q[@]}" backup LOG2.CSV
 expect_file "$work/err" "The panel has no file access commands, so it cannot back up files."
 
-start_sim --card "$card" --type 162 --card-status 129
+start_sim 127.0.0.1 --tftp-port 0 --card "$card" --type 162 --card-status 129
 run 1 "$qorfm" --port "$port" 127.0.0.1 ls
 expect_file "$work/err" "Error: No Card
 Error in Getting Remote file list."
 
-start_sim --card "$card" --type 5
+start_sim 127.0.0.1 --tftp-port 0 --card "$card" --type 5
 run 0 "$qorfm" --port "$port" 127.0.0.1 identify
 grep -q 'supported=no' "$work/out" || fail "type 5 reported as supported"
 run 1 "$qorfm" --port "$port" 127.0.0.1 ls
 expect_file "$work/err" "Error: Device Type Mismatch"
 
-start_sim --card "$card" --garbage-every 1
+start_sim 127.0.0.1 --tftp-port 0 --card "$card" --garbage-every 1
 run 1 "$qorfm" --port "$port" 127.0.0.1 ls
 head -n 3 "$work/err" >"$work/err3"
 expect_file "$work/err3" "Incorrect Communication Packet  (Incorrect Format).
@@ -152,6 +108,6 @@ wait "$main_pid"
 rc=$?
 set -e
 [ "$rc" -eq 0 ] || fail "qor-panel-sim ended with $rc on SIGTERM"
-run 1 "$qorfm" --port "$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim-0.log")" 127.0.0.1 identify
+run 1 "$qorfm" --port "$main_port" 127.0.0.1 identify
 grep -q 'Unable to Connect to host device' "$work/err" || fail "no connect failure text: $(cat "$work/err")"
 echo "qorfm and qor-panel-sim: all checks passed"

@@ -5,51 +5,7 @@ set -euo pipefail
 qorfm=$1
 sim=$2
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# start_sim ADDRESS OPTIONS...: sets $port.
-start_sim() {
-  local address=$1
-  shift
-  local log=$work/sim-${#pids[@]}.log
-  "$sim" --listen "$address" --port 0 "$@" >"$log" 2>&1 &
-  pids+=("$!")
-  for _ in $(seq 1 100); do
-    grep -q '^listening on' "$log" && break
-    sleep 0.05
-  done
-  port=$(sed -n 's/^listening on [0-9.]*:\([0-9]*\).*$/\1/p' "$log")
-  [ -n "$port" ] || fail "the emulated panel did not start: $(cat "$log")"
-}
-
-# run WANTED_EXIT_CODE COMMAND...: output in $work/out and $work/err.
-run() {
-  local want=$1
-  shift
-  set +e
-  "$@" >"$work/out" 2>"$work/err"
-  local rc=$?
-  set -e
-  [ "$rc" -eq "$want" ] || fail "$* exited $rc, wanted $want; stderr: $(cat "$work/err")"
-}
-
-expect_err() {
-  [ "$(cat "$work/err")" == "$1" ] || fail "expected on stderr
-$1
-got
-$(cat "$work/err")"
-}
+. "$(dirname "$0")/../support/sim_harness.sh"
 
 card=$work/card
 to=$work/to
@@ -64,13 +20,13 @@ q=("$qorfm" --port "$port" 127.0.0.1)
 run 2 "${q[@]}" get --to "$to"
 run 2 "${q[@]}" get --on-conflict ask LOG.TXT
 run 1 "${q[@]}" get --to "$to" LOG.TXT nope.csv SUB EMPTY.CSV
-expect_err "nope.csv: no such file on the panel.
+expect_file "$work/err" "nope.csv: no such file on the panel.
 SUB: a folder or an empty file; there is nothing to copy.
 EMPTY.CSV: a folder or an empty file; there is nothing to copy."
 [ -z "$(ls -A "$to")" ] || fail "files arrived although a name was refused"
 
 run 0 "${q[@]}" get --to "$to" --auto-folders --add-csv-ext log.txt 90315A07.CSV
-expect_err "Unable to recognise file name format for 'LOG.TXT'.
+expect_file "$work/err" "Unable to recognise file name format for 'LOG.TXT'.
 Do you want to copy remote file ( LOG.TXT ) to Root Folder ( $to )?
 Yes: copying it to the root folder."
 cmp -s "$card/90315A07.CSV" "$to/Year 2019/Month 03/Day 15/Line A/Batch 07/90315A07.CSV" || fail "auto folder copy differs"
@@ -79,7 +35,7 @@ cmp -s "$card/LOG.TXT" "$to/LOG.TXT.CSV" || fail "LOG.TXT.CSV differs"
 # An existing target is skipped by default, and that counts as done.
 echo old >"$to/LOG.TXT"
 run 0 "${q[@]}" get --to "$to" LOG.TXT
-expect_err "$to/LOG.TXT exists; LOG.TXT skipped."
+expect_file "$work/err" "$to/LOG.TXT exists; LOG.TXT skipped."
 [ "$(cat "$to/LOG.TXT")" == old ] || fail "a skipped target changed"
 run 0 "${q[@]}" get --to "$to" --on-conflict overwrite LOG.TXT
 cmp -s "$card/LOG.TXT" "$to/LOG.TXT" || fail "overwrite did not replace the target"
@@ -87,7 +43,7 @@ cmp -s "$card/LOG.TXT" "$to/LOG.TXT" || fail "overwrite did not replace the targ
 # A read-only target: qorfm runs as root in the tests, so a file stands where the folder should be.
 touch "$work/not-a-folder"
 run 1 "${q[@]}" get --to "$work/not-a-folder" LOG.TXT
-expect_err "Unable to write the local file $work/not-a-folder/LOG.TXT.
+expect_file "$work/err" "Unable to write the local file $work/not-a-folder/LOG.TXT.
 Not a directory
 Error in copying file.
 Could not copy the remote file LOG.TXT to the Local Computer."
@@ -131,7 +87,7 @@ wait "$get_pid"
 rc=$?
 set -e
 [ "$rc" -eq 1 ] || fail "qorfm ended with $rc on Ctrl+C"
-expect_err "Transfer file canceled.
+expect_file "$work/err" "Transfer file canceled.
 Could not copy the remote file SLOW.CSV to the Local Computer."
 [ ! -e "$to/SLOW.CSV" ] && [ -z "$(ls -A "$work/tmp")" ] || fail "Ctrl+C left a file behind"
 
