@@ -1,41 +1,17 @@
 #include "tftp/TftpFetch.h"
 
+#include "tftp/PartFile.h"
 #include "tftp/TftpClient.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <random>
 #include <system_error>
-
-namespace {
-
-// Reserves a new, empty file next to `target`; empty path when none could be made.
-std::filesystem::path MakeTemporaryBeside(const std::filesystem::path& target)
-{
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 32; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
-        std::filesystem::path candidate = target;
-        candidate.replace_filename("." + target.filename().string() + suffix);
-        if (std::FILE* f = std::fopen(candidate.c_str(), "wbx")) {
-            std::fclose(f);
-            return candidate;
-        }
-        if (errno != EEXIST) break;
-    }
-    return {};
-}
-
-}  // namespace
 
 bool FetchFileByTftp(std::string_view serverIp, std::string_view remoteName, const std::filesystem::path& local,
                      const TftpProgress& progress, std::string& error, IUdpSockets& sockets)
 {
     error.clear();
-    const std::filesystem::path temporary = MakeTemporaryBeside(local);
-    if (temporary.empty()) {
+    std::filesystem::path temporary;
+    int failure = 0;
+    if (!CreatePartFileBeside(local, temporary, failure)) {
         error = "Can't open file.";
         return false;
     }

@@ -1,5 +1,7 @@
 #include "transfer/LocalFiles.h"
 
+#include "tftp/PartFile.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -7,48 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = PartFilePtr;
 
 constexpr std::size_t kCopyBlock = 64 * 1024;
-// A long target name is cut in the hidden name so that it stays within the name length limit.
-constexpr std::size_t kNameInTemporary = 64;
 
 std::string SystemReason(int error)
 {
     return std::strerror(error != 0 ? error : EIO);
-}
-
-// Creates a new file beside `target` that no one else uses (exclusive create). It gets the
-// permissions a new file gets, as the copy in place of the target should.
-FilePtr CreateBeside(const std::filesystem::path& target, std::filesystem::path& created, int& error)
-{
-    std::random_device seed;
-    std::mt19937 random(seed());
-    const std::string stem = target.filename().string().substr(0, kNameInTemporary);
-    for (int attempt = 0; attempt < 32; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
-        std::filesystem::path candidate = target;
-        candidate.replace_filename("." + stem + suffix);
-        errno = 0;
-        if (std::FILE* f = std::fopen(candidate.c_str(), "wbx")) {
-            created = candidate;
-            return FilePtr(f);
-        }
-        error = errno;
-        if (error != EEXIST) break;
-    }
-    return nullptr;
 }
 
 // Copies the whole of `from` into `to`; false with the errno of the first failure.
@@ -101,7 +74,7 @@ bool CopyFileIntoPlace(const std::filesystem::path& source, const std::filesyste
     }
     int failure = 0;
     std::filesystem::path part;
-    FilePtr out = CreateBeside(target, part, failure);
+    FilePtr out = CreatePartFileBeside(target, part, failure);
     if (!out) {
         error = SystemReason(failure);
         return false;
