@@ -1,7 +1,7 @@
 #pragma once
 // The About box: the program's name and version.
 
-#include "resources/DialogBehaviour.h"
+#include "dialog/DialogBehaviour.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "app/ProgramLoader.h"
 #include "app/SettingsStore.h"
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 #include "resources/Strings.h"
 
 #include <system_error>

@@ -3,7 +3,7 @@
 // Delete and the modeless entry dialog, and hands back the panel the user connects to.
 
 #include "panels/NameIpRecInfo.h"
-#include "resources/DialogBehaviour.h"
+#include "dialog/DialogBehaviour.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "panels/IPAddressSelectionDlg.h"
 #include "panels/StringFields.h"
 #include "resources/PanelListTemplates.h"
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 
 #include <string>
 

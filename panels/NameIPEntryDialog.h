@@ -3,7 +3,7 @@
 // panel at an index of the manager's list, and follows the manager's selection.
 
 #include "panels/NameIpRec.h"
-#include "resources/DialogBehaviour.h"
+#include "dialog/DialogBehaviour.h"
 
 namespace qor {
 class IPromptService;

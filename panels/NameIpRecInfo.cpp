@@ -1,6 +1,6 @@
 #include "panels/NameIpRecInfo.h"
 
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 
 #include <fstream>
 #include <system_error>

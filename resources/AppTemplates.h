@@ -1,7 +1,7 @@
 #pragma once
 // Template of the application's own window: the About box.
 
-#include "resources/DialogTemplate.h"
+#include "dialog/DialogTemplate.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Templates of the file manager's main window and of its rename dialog, with their control ids.
 
-#include "resources/DialogTemplate.h"
+#include "dialog/DialogTemplate.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Templates of the Panel List Manager and of its entry dialog, with their control ids.
 
-#include "resources/DialogTemplate.h"
+#include "dialog/DialogTemplate.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Templates of the transfer windows, with their control ids.
 
-#include "resources/DialogTemplate.h"
+#include "dialog/DialogTemplate.h"
 
 namespace qor {
 

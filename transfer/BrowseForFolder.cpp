@@ -1,6 +1,6 @@
 #include "transfer/BrowseForFolder.h"
 
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 
 CBrowseForFolder::CBrowseForFolder(qor::IPromptService& prompts, std::string_view title)
     : m_prompts(prompts), m_strTitle(title)

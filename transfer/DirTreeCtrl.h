@@ -5,7 +5,7 @@
 // expand button; it is read afresh each time it is opened. Works through the tree control
 // of a window's view.
 
-#include "resources/DialogView.h"
+#include "dialog/DialogView.h"
 #include "transfer/DriveRoots.h"
 
 #include <filesystem>

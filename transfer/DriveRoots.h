@@ -3,7 +3,7 @@
 // root folder, the home folder and the mounted volumes, a network mount labelled with its
 // source.
 
-#include "resources/DialogView.h"
+#include "dialog/DialogView.h"
 
 #include <filesystem>
 #include <string>

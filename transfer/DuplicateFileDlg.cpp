@@ -1,6 +1,6 @@
 #include "transfer/DuplicateFileDlg.h"
 
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 #include "resources/TransferTemplates.h"
 
 using namespace qor::duplicate_ids;

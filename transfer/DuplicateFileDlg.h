@@ -4,7 +4,7 @@
 // conflicts. It works on the caller's DUPLICATE_FILE_DATA, which holds the answer once the
 // dialog has closed with OK.
 
-#include "resources/DialogBehaviour.h"
+#include "dialog/DialogBehaviour.h"
 #include "transfer/DuplicateFile.h"
 
 namespace qor {

@@ -1,6 +1,6 @@
 #include "transfer/LocalFolderPane.h"
 
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 #include "resources/Strings.h"
 #include "transfer/BrowseForFolder.h"
 

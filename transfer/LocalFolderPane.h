@@ -4,7 +4,7 @@
 // the remembered folder (PathToSystemFolder). Files in the tree open with their programs.
 // The window forwards its commands and tree events here.
 
-#include "resources/DialogBehaviour.h"
+#include "dialog/DialogBehaviour.h"
 #include "transfer/DirTreeCtrl.h"
 
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "resources/AppTemplates.h"
 #include "resources/MainWindowTemplates.h"
 #include "resources/PanelListTemplates.h"
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 #include "resources/Strings.h"
 #include "transfer/AutoFolder.h"
 #include "transfer/DuplicateFileDlg.h"

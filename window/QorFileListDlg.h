@@ -6,7 +6,7 @@
 
 #include "card/DirData.h"
 #include "panels/NameIpRec.h"
-#include "resources/DialogBehaviour.h"
+#include "dialog/DialogBehaviour.h"
 #include "transfer/LocalFolderPane.h"
 #include "transfer/TransferHost.h"
 #include "transfer/TransferProgress.h"

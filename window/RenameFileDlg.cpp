@@ -3,7 +3,7 @@
 #include "app/HelpTopics.h"
 #include "card/DirData.h"
 #include "resources/MainWindowTemplates.h"
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 #include "window/RemoteText.h"
 
 #include <algorithm>

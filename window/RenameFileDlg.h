@@ -2,7 +2,7 @@
 // The rename dialog: shows the old name, takes a new one and checks it against the card's
 // listing and the card's short-name rules before it closes with OK.
 
-#include "resources/DialogBehaviour.h"
+#include "dialog/DialogBehaviour.h"
 
 #include <string>
 #include <string_view>

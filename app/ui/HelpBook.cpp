@@ -1,7 +1,7 @@
 #include "app/ui/HelpBook.h"
 
 #include "app/HelpTopics.h"
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>

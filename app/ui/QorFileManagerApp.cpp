@@ -9,9 +9,9 @@
 #include "app/ui/WxSettingsStore.h"
 #include "resources/MainWindowTemplates.h"
 #include "resources/Strings.h"
-#include "resources/ui/WxDialogView.h"
-#include "resources/ui/WxPromptService.h"
-#include "resources/ui/WxText.h"
+#include "dialog/ui/WxDialogView.h"
+#include "dialog/ui/WxPromptService.h"
+#include "dialog/ui/WxText.h"
 #include "window/QorFileListDlg.h"
 
 #include <wx/app.h>

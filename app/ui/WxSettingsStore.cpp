@@ -1,6 +1,6 @@
 #include "app/ui/WxSettingsStore.h"
 
-#include "resources/ui/WxText.h"
+#include "dialog/ui/WxText.h"
 
 #include <wx/fileconf.h>
 #include <wx/log.h>

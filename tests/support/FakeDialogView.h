@@ -5,9 +5,9 @@
 // fire. Modal dialogs opened over it run a script the test queues; modeless ones stay open
 // and reachable until their owner releases them.
 
-#include "resources/DialogBehaviour.h"
-#include "resources/DialogTemplate.h"
-#include "resources/ProgressBarState.h"
+#include "dialog/DialogBehaviour.h"
+#include "dialog/DialogTemplate.h"
+#include "dialog/ProgressBarState.h"
 
 #include <deque>
 #include <functional>

@@ -3,7 +3,7 @@
 // and answers questions and choosers from a script. A question without a scripted answer
 // fails the test.
 
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 
 #include <deque>
 #include <string>

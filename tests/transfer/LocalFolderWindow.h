@@ -3,8 +3,8 @@
 // behaviour hands the folder controls to CLocalFolderPane as the main window does; and a
 // folder tree on disk with drives of its own, for the tree's tests.
 
-#include "resources/DialogBehaviour.h"
-#include "resources/DialogTemplate.h"
+#include "dialog/DialogBehaviour.h"
+#include "dialog/DialogTemplate.h"
 #include "tests/support/TempDir.h"
 #include "transfer/DriveRoots.h"
 #include "transfer/LocalFolderPane.h"

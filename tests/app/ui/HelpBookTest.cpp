@@ -1,5 +1,5 @@
 #include "app/HelpTopics.h"
-#include "resources/ui/WxText.h"
+#include "dialog/ui/WxText.h"
 
 #include <gtest/gtest.h>
 

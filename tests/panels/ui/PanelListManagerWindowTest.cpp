@@ -1,8 +1,8 @@
 #include "panels/IPAddressSelectionDlg.h"
 #include "panels/NameIPEntryDialog.h"
 #include "resources/PanelListTemplates.h"
-#include "resources/ui/IpAddressCtrl.h"
-#include "resources/ui/WxDialogView.h"
+#include "dialog/ui/IpAddressCtrl.h"
+#include "dialog/ui/WxDialogView.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/ui/GuiTestSupport.h"
 

@@ -1,9 +1,9 @@
 // The real duplicate-file dialog, local folder tree and progress bars on wx.
 
 #include "resources/TransferTemplates.h"
-#include "resources/ui/TextProgressCtrl.h"
-#include "resources/ui/WxDialogView.h"
-#include "resources/ui/WxTree.h"
+#include "dialog/ui/TextProgressCtrl.h"
+#include "dialog/ui/WxDialogView.h"
+#include "dialog/ui/WxTree.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/transfer/LocalFolderWindow.h"
 #include "tests/ui/GuiTestSupport.h"

@@ -3,7 +3,7 @@
 // folder and file choosers, help through the function the application gives, and the
 // desktop's program for a file.
 
-#include "resources/PromptService.h"
+#include "dialog/PromptService.h"
 
 #include <functional>
 #include <string>

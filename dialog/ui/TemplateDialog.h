@@ -3,7 +3,7 @@
 // rectangle in dialog units. Resizable templates get the child-window layout with the rows'
 // anchors.
 
-#include "resources/DialogTemplate.h"
+#include "dialog/DialogTemplate.h"
 
 #include <wx/dialog.h>
 

@@ -1,11 +1,8 @@
-#include "resources/ui/WxDialogView.h"
+#include "dialog/ui/WxDialogView.h"
 
+#include "dialog/ui/IpAddressCtrl.h"
+#include "dialog/ui/WxText.h"
 #include "resources/AppIcon.h"
-#include "resources/ui/IpAddressCtrl.h"
-#include "resources/ui/TextProgressCtrl.h"
-#include "resources/ui/VirtualListCtrl.h"
-#include "resources/ui/WxText.h"
-#include "window/ui/ComboBoxBold.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -29,37 +26,6 @@ namespace qor::ui {
 
 namespace {
 
-Key KeyOf(int wxKey)
-{
-    switch (wxKey) {
-    case WXK_DELETE:
-    case WXK_NUMPAD_DELETE:
-        return Key::Delete;
-    case WXK_INSERT:
-    case WXK_NUMPAD_INSERT:
-        return Key::Insert;
-    case WXK_F2:
-        return Key::F2;
-    case WXK_SPACE:
-        return Key::Space;
-    default:
-        return Key::Other;
-    }
-}
-
-int Alignment(ColumnAlign align)
-{
-    switch (align) {
-    case ColumnAlign::Right:
-        return wxLIST_FORMAT_RIGHT;
-    case ColumnAlign::Center:
-        return wxLIST_FORMAT_CENTRE;
-    case ColumnAlign::Left:
-        break;
-    }
-    return wxLIST_FORMAT_LEFT;
-}
-
 std::string AddressText(const IpAddress& a)
 {
     return std::to_string(a[0]) + '.' + std::to_string(a[1]) + '.' + std::to_string(a[2]) + '.' +
@@ -82,21 +48,6 @@ void PlaceBeside(wxWindow* dialog, wxWindow* owner)
     dialog->Move(x, y);
 }
 
-int FocusedRow(const wxListCtrl* list)
-{
-    return static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
-}
-
-// The window of a list view that holds its rows (where the mouse clicks land).
-wxWindow* RowsWindow(wxListCtrl* list)
-{
-#if defined(__WXMSW__)
-    return list;
-#else
-    return list->GetTargetWindow();
-#endif
-}
-
 }  // namespace
 
 CWxDialogView::CWxDialogView(CTemplateDialog& dialog, CDialogBehaviour& behaviour, bool modeless)
@@ -108,14 +59,15 @@ CWxDialogView::CWxDialogView(CTemplateDialog& dialog, CDialogBehaviour& behaviou
 
 CWxDialogView::~CWxDialogView()
 {
+    m_alive.reset();
     m_behaviour->AttachView(nullptr);
     m_behaviour = nullptr;
     m_timers.clear();
     for (; m_waitCursor > 0; --m_waitCursor) wxEndBusyCursor();
-    if (!m_dialog) return;
-    // Deferred calls would reach a view that is gone.
-    m_dialog->DeletePendingEvents();
-    if (m_modeless) m_dialog->Destroy();
+    // Deferred calls still queued on the window find the view gone (Later). Deleting them
+    // here instead would leave the window in the application's list of handlers with
+    // pending events, which wx then asserts on for ever.
+    if (m_dialog && m_modeless) m_dialog->Destroy();
 }
 
 int CWxDialogView::RunModalLoop()
@@ -164,39 +116,39 @@ void CWxDialogView::BindEvents()
         if (id == kIdStatic) continue;
         switch (entry.kind) {
         case ControlKind::Button:
-            dialog.Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) {
+            On(dialog, wxEVT_BUTTON, [this, id](wxCommandEvent&) {
                 if (CDialogBehaviour* b = Listener()) b->OnCommand(id);
             }, id);
             // Followed from the crossing events: asking the display where the pointer is
             // would cost a round trip to it on every call.
             if (wxWindow* button = Find(id)) {
-                button->Bind(wxEVT_ENTER_WINDOW, [this, id](wxMouseEvent& event) {
+                On(*button, wxEVT_ENTER_WINDOW, [this, id](wxMouseEvent& event) {
                     m_pointerOver = id;
                     event.Skip();
                 });
-                button->Bind(wxEVT_LEAVE_WINDOW, [this, id](wxMouseEvent& event) {
+                On(*button, wxEVT_LEAVE_WINDOW, [this, id](wxMouseEvent& event) {
                     if (m_pointerOver == id) m_pointerOver = 0;
                     event.Skip();
                 });
             }
             break;
         case ControlKind::CheckBox:
-            dialog.Bind(wxEVT_CHECKBOX, [this, id](wxCommandEvent&) {
+            On(dialog, wxEVT_CHECKBOX, [this, id](wxCommandEvent&) {
                 if (CDialogBehaviour* b = Listener()) b->OnCommand(id);
             }, id);
             break;
         case ControlKind::Edit:
-            dialog.Bind(wxEVT_TEXT, [this, id](wxCommandEvent&) {
+            On(dialog, wxEVT_TEXT, [this, id](wxCommandEvent&) {
                 if (CDialogBehaviour* b = Listener()) b->OnTextChanged(id);
             }, id);
             break;
         case ControlKind::ComboBox:
-            dialog.Bind(wxEVT_CHOICE, [this, id](wxCommandEvent&) {
+            On(dialog, wxEVT_CHOICE, [this, id](wxCommandEvent&) {
                 if (CDialogBehaviour* b = Listener()) b->OnSelectionChanged(id);
             }, id);
             break;
         case ControlKind::BoldComboBox:
-            dialog.Bind(wxEVT_COMBOBOX, [this, id](wxCommandEvent&) {
+            On(dialog, wxEVT_COMBOBOX, [this, id](wxCommandEvent&) {
                 if (CDialogBehaviour* b = Listener()) b->OnSelectionChanged(id);
             }, id);
             break;
@@ -204,7 +156,7 @@ void CWxDialogView::BindEvents()
             BindList(id, Get<wxListCtrl>(id));
             break;
         case ControlKind::Radio:
-            dialog.Bind(wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) {
+            On(dialog, wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) {
                 if (CDialogBehaviour* b = Listener()) b->OnCommand(id);
             }, id);
             break;
@@ -219,9 +171,9 @@ void CWxDialogView::BindEvents()
             break;
         }
     }
-    dialog.Bind(wxEVT_CHAR_HOOK, &CWxDialogView::OnCharHook, this);
-    dialog.Bind(wxEVT_CONTEXT_MENU, &CWxDialogView::OnContextMenu, this);
-    dialog.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    On(dialog, wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) { OnCharHook(event); });
+    On(dialog, wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
+    On(dialog, wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         CDialogBehaviour* b = Listener();
         if (b == nullptr || !event.CanVeto()) {
             event.Skip();
@@ -231,82 +183,12 @@ void CWxDialogView::BindEvents()
     });
 }
 
-void CWxDialogView::BindList(int id, wxListCtrl* list)
-{
-    list->Bind(wxEVT_LIST_ITEM_SELECTED, [this, id, list](wxListEvent& event) {
-        const int row = static_cast<int>(event.GetIndex());
-        ForwardList(id, {ListEvent::ItemChanged, row, -1, true, FocusedRow(list) == row});
-    });
-    list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this, id, list](wxListEvent& event) {
-        const int row = static_cast<int>(event.GetIndex());
-        ForwardList(id, {ListEvent::ItemChanged, row, -1, false, FocusedRow(list) == row});
-    });
-    list->Bind(wxEVT_LIST_ITEM_FOCUSED, [this, id, list](wxListEvent& event) {
-        const int row = static_cast<int>(event.GetIndex());
-        if (row < 0) return;
-        ForwardList(id, {ListEvent::ItemChanged, row, -1, list->GetItemState(row, wxLIST_STATE_SELECTED) != 0, true});
-    });
-    list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this, id](wxListEvent& event) {
-        ForwardList(id, {ListEvent::DoubleClick, static_cast<int>(event.GetIndex())});
-    });
-    list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this, id](wxListEvent& event) {
-        ForwardList(id, {ListEvent::RightClick, static_cast<int>(event.GetIndex())});
-    });
-    list->Bind(wxEVT_LIST_KEY_DOWN, [this, id](wxListEvent& event) {
-        ListNotify notify{ListEvent::KeyDown, static_cast<int>(event.GetIndex())};
-        notify.key = KeyOf(event.GetKeyCode());
-        ForwardList(id, notify);
-    });
-    list->Bind(wxEVT_LIST_COL_CLICK, [this, id](wxListEvent& event) {
-        ListNotify notify{ListEvent::ColumnClick};
-        notify.column = event.GetColumn();
-        ForwardList(id, notify);
-    });
-    // A click anywhere in the rows area, reported once the control has updated its selection.
-    // Positions are those of the rows window, which is what hit testing takes.
-    wxWindow* rows = RowsWindow(list);
-    // A virtual list selects a range of rows (shift-click, shift-arrows) without an event per
-    // row: once the control has made the change, it is reported as a change of the focused row.
-    const bool isVirtual = list->IsVirtual();
-    const auto reportRange = [this, id, list] {
-        const int row = FocusedRow(list);
-        ForwardList(id, {ListEvent::ItemChanged, row, -1,
-                         row >= 0 && list->GetItemState(row, wxLIST_STATE_SELECTED) != 0, row >= 0});
-    };
-    if (isVirtual)
-        rows->Bind(wxEVT_KEY_UP, [this, reportRange](wxKeyEvent& event) {
-            event.Skip();
-            m_dialog->CallAfter(reportRange);
-        });
-    rows->Bind(wxEVT_LEFT_UP, [this, id, list, isVirtual, reportRange](wxMouseEvent& event) {
-        event.Skip();
-        int flags = 0;
-        const int row = static_cast<int>(list->HitTest(event.GetPosition(), flags));
-        m_dialog->CallAfter([this, id, row, isVirtual, reportRange] {
-            if (isVirtual) reportRange();
-            ForwardList(id, {ListEvent::Click, row});
-        });
-    });
-    // A double click on a row is an activation (above); below the rows it still counts.
-    rows->Bind(wxEVT_LEFT_DCLICK, [this, id, list](wxMouseEvent& event) {
-        event.Skip();
-        int flags = 0;
-        if (list->HitTest(event.GetPosition(), flags) == wxNOT_FOUND)
-            m_dialog->CallAfter([this, id] { ForwardList(id, {ListEvent::DoubleClick, -1}); });
-    });
-}
-
 bool CWxDialogView::IsDropDownOpen() const
 {
     // An open drop-down list takes Enter and Escape itself, as it does in a native combo box.
     for (wxWindow* child : m_dialog->GetChildren())
         if (auto* combo = dynamic_cast<wxComboCtrl*>(child); combo != nullptr && combo->IsPopupShown()) return true;
     return false;
-}
-
-void CWxDialogView::ForwardList(int id, const ListNotify& notify)
-{
-    if (CDialogBehaviour* b = Listener()) b->OnListNotify(id, notify);
 }
 
 void CWxDialogView::OnCharHook(wxKeyEvent& event)
@@ -406,8 +288,7 @@ std::unique_ptr<IDialogView> CWxDialogView::OpenModeless(const DialogTemplate& d
 
 void CWxDialogView::PostDeferred(int code)
 {
-    if (!m_dialog) return;
-    m_dialog->CallAfter([this, code] {
+    Later([this, code] {
         if (CDialogBehaviour* b = Listener()) b->OnDeferred(code);
     });
 }
@@ -588,203 +469,6 @@ void CWxDialogView::ClearAddress(int id)
 {
     Quiet quiet(*this);
     if (auto* field = Get<CIpAddressCtrl>(id)) field->ClearAddress();
-}
-
-void CWxDialogView::InsertColumn(int id, int column, const ListColumn& heading)
-{
-    Quiet quiet(*this);
-    if (auto* list = Get<wxListCtrl>(id))
-        list->InsertColumn(column, ToWx(heading.title), Alignment(heading.align), m_dialog->ScalePixels(heading.width));
-}
-
-void CWxDialogView::SetColumnWidth(int id, int column, int width)
-{
-    Quiet quiet(*this);
-    auto* list = Get<wxListCtrl>(id);
-    if (list == nullptr) return;
-    if (auto* rows = dynamic_cast<CVirtualListCtrl*>(list); rows != nullptr && width < 0)
-        rows->FitColumn(column, width == kColumnAutoSizeUseHeader);
-    else
-        list->SetColumnWidth(column, m_dialog->ScalePixels(width));
-}
-
-int CWxDialogView::GetColumnCount(int id) const
-{
-    auto* list = Get<wxListCtrl>(id);
-    return list != nullptr ? list->GetColumnCount() : 0;
-}
-
-int CWxDialogView::GetRowCount(int id) const
-{
-    auto* list = Get<wxListCtrl>(id);
-    return list != nullptr ? list->GetItemCount() : 0;
-}
-
-int CWxDialogView::InsertRow(int id, int row, std::string_view text)
-{
-    Quiet quiet(*this);
-    auto* list = Get<wxListCtrl>(id);
-    if (list == nullptr) return -1;
-    const long at = std::clamp<long>(row, 0, list->GetItemCount());
-    return static_cast<int>(list->InsertItem(at, ToWx(text)));
-}
-
-void CWxDialogView::SetCell(int id, int row, int column, std::string_view text)
-{
-    Quiet quiet(*this);
-    if (auto* list = Get<wxListCtrl>(id)) list->SetItem(row, column, ToWx(text));
-}
-
-std::string CWxDialogView::GetCell(int id, int row, int column) const
-{
-    auto* list = Get<wxListCtrl>(id);
-    return list != nullptr ? FromWx(list->GetItemText(row, column)) : std::string();
-}
-
-void CWxDialogView::DeleteRow(int id, int row)
-{
-    Quiet quiet(*this);
-    if (auto* list = Get<wxListCtrl>(id)) list->DeleteItem(row);
-}
-
-void CWxDialogView::DeleteAllRows(int id)
-{
-    Quiet quiet(*this);
-    if (auto* list = Get<wxListCtrl>(id)) list->DeleteAllItems();
-}
-
-void CWxDialogView::SetRowData(int id, int row, std::int64_t data)
-{
-    Quiet quiet(*this);
-    if (auto* list = Get<wxListCtrl>(id)) list->SetItemPtrData(row, static_cast<wxUIntPtr>(data));
-}
-
-std::int64_t CWxDialogView::GetRowData(int id, int row) const
-{
-    auto* list = Get<wxListCtrl>(id);
-    return list != nullptr ? static_cast<std::int64_t>(list->GetItemData(row)) : 0;
-}
-
-void CWxDialogView::SelectRow(int id, int row, bool select)
-{
-    Quiet quiet(*this);
-    if (auto* list = Get<wxListCtrl>(id)) list->SetItemState(row, select ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
-}
-
-bool CWxDialogView::IsRowSelected(int id, int row) const
-{
-    auto* list = Get<wxListCtrl>(id);
-    return list != nullptr && list->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
-}
-
-int CWxDialogView::GetSelectedCount(int id) const
-{
-    auto* list = Get<wxListCtrl>(id);
-    return list != nullptr ? list->GetSelectedItemCount() : 0;
-}
-
-int CWxDialogView::GetNextSelectedRow(int id, int after) const
-{
-    auto* list = Get<wxListCtrl>(id);
-    return list != nullptr ? static_cast<int>(list->GetNextItem(after, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) : -1;
-}
-
-void CWxDialogView::SetFocusedRow(int id, int row)
-{
-    Quiet quiet(*this);
-    if (auto* list = Get<wxListCtrl>(id)) list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-}
-
-int CWxDialogView::GetFocusedRow(int id) const
-{
-    auto* list = Get<wxListCtrl>(id);
-    return list != nullptr ? FocusedRow(list) : -1;
-}
-
-void CWxDialogView::EnsureRowVisible(int id, int row)
-{
-    Quiet quiet(*this);
-    if (auto* list = Get<wxListCtrl>(id); list != nullptr && row >= 0 && row < list->GetItemCount())
-        list->EnsureVisible(row);
-}
-
-void CWxDialogView::SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare)
-{
-    Quiet quiet(*this);
-    auto* list = Get<wxListCtrl>(id);
-    if (list == nullptr) return;
-    list->SortItems(
-        [](wxIntPtr a, wxIntPtr b, wxIntPtr data) {
-            const auto& cmp = *reinterpret_cast<const std::function<int(std::int64_t, std::int64_t)>*>(data);
-            return cmp(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b));
-        },
-        reinterpret_cast<wxIntPtr>(&compare));
-}
-
-void CWxDialogView::SetRowSource(int id, int rowCount, RowTextSource text)
-{
-    Quiet quiet(*this);
-    if (auto* list = Get<CVirtualListCtrl>(id)) list->SetSource(rowCount, std::move(text));
-}
-
-void CWxDialogView::RefreshRows(int id)
-{
-    if (auto* list = Get<CVirtualListCtrl>(id)) list->Refresh();
-}
-
-wxItemContainer* CWxDialogView::Items(int id) const
-{
-    auto* items = dynamic_cast<wxItemContainer*>(Find(id));
-    wxASSERT_MSG(items != nullptr, wxString::Format("control %d is not a combo box", id));
-    return items;
-}
-
-void CWxDialogView::ClearItems(int id)
-{
-    Quiet quiet(*this);
-    if (auto* combo = Items(id)) combo->Clear();
-}
-
-int CWxDialogView::AddItem(int id, std::string_view text)
-{
-    Quiet quiet(*this);
-    auto* combo = Items(id);
-    return combo != nullptr ? combo->Append(ToWx(text)) : -1;
-}
-
-int CWxDialogView::GetItemCount(int id) const
-{
-    auto* combo = Items(id);
-    return combo != nullptr ? static_cast<int>(combo->GetCount()) : 0;
-}
-
-std::string CWxDialogView::GetItemText(int id, int item) const
-{
-    auto* combo = Items(id);
-    return combo != nullptr ? FromWx(combo->GetString(static_cast<unsigned>(item))) : std::string();
-}
-
-void CWxDialogView::SetSelection(int id, int item)
-{
-    Quiet quiet(*this);
-    if (auto* combo = Items(id)) combo->SetSelection(item < 0 ? wxNOT_FOUND : item);
-}
-
-int CWxDialogView::GetSelection(int id) const
-{
-    auto* combo = Items(id);
-    return combo != nullptr ? combo->GetSelection() : -1;
-}
-
-void CWxDialogView::SetItemBold(int id, int item, bool bold)
-{
-    if (auto* combo = Get<CComboBoxBold>(id)) combo->SetItemBold(item, bold);
-}
-
-bool CWxDialogView::IsItemBold(int id, int item) const
-{
-    auto* combo = Get<CComboBoxBold>(id);
-    return combo != nullptr && combo->IsItemBold(item);
 }
 
 int RunModalDialog(wxWindow* parent, const DialogTemplate& dialog, CDialogBehaviour& behaviour)

@@ -1,4 +1,4 @@
-#include "resources/ui/WxTree.h"
+#include "dialog/ui/WxTree.h"
 
 #include <wx/artprov.h>
 #include <wx/imaglist.h>

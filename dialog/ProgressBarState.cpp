@@ -1,4 +1,4 @@
-#include "resources/ProgressBarState.h"
+#include "dialog/ProgressBarState.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // and forwards what the user does to the behaviour. Changes made through the view are not
 // reported back as events.
 
-#include "resources/DialogBehaviour.h"
-#include "resources/ui/TemplateDialog.h"
+#include "dialog/DialogBehaviour.h"
+#include "dialog/ui/TemplateDialog.h"
 
 #include <wx/weakref.h>
 
@@ -151,6 +151,14 @@ private:
     // The items of a combo box of either kind.
     wxItemContainer* Items(int id) const;
 
+    // Binds a handler that does nothing once this view is gone: wx deletes a closed window
+    // later, and its controls may still deliver events meanwhile.
+    template <class Tag, class Handler>
+    void On(wxEvtHandler& target, const Tag& type, Handler handler, int id = wxID_ANY);
+    // Runs f after the current event, unless this view is gone by then.
+    template <class F>
+    void Later(F f);
+
     void BindEvents();
     void BindList(int id, wxListCtrl* list);
     void OnCharHook(wxKeyEvent& event);
@@ -159,6 +167,8 @@ private:
     void ForwardList(int id, const ListNotify& notify);
     void BindTree(int id, wxTreeCtrl* tree);
 
+    // Expires first when the view goes; every handler bound through On holds a weak reference.
+    std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
     wxWeakRef<CTemplateDialog> m_dialog;
     CDialogBehaviour* m_behaviour;
     bool m_modeless;
@@ -180,6 +190,31 @@ T* CWxDialogView::Get(int id) const
     auto* control = dynamic_cast<T*>(Find(id));
     wxASSERT_MSG(control != nullptr, wxString::Format("control %d is not of the kind asked for", id));
     return control;
+}
+
+template <class Tag, class Handler>
+void CWxDialogView::On(wxEvtHandler& target, const Tag& type, Handler handler, int id)
+{
+    using Event = typename Tag::EventClass;
+    target.Bind(
+        type,
+        [alive = std::weak_ptr<const int>(m_alive), handler = std::move(handler)](Event& event) {
+            if (alive.expired()) {
+                event.Skip();
+                return;
+            }
+            handler(event);
+        },
+        id);
+}
+
+template <class F>
+void CWxDialogView::Later(F f)
+{
+    if (!m_dialog) return;
+    m_dialog->CallAfter([alive = std::weak_ptr<const int>(m_alive), f = std::move(f)] {
+        if (!alive.expired()) f();
+    });
 }
 
 // Builds the dialog, runs it modally over parent and returns the result it ended with.

@@ -1,6 +1,6 @@
-#include "resources/ui/TextProgressCtrl.h"
+#include "dialog/ui/TextProgressCtrl.h"
 
-#include "resources/ui/WxText.h"
+#include "dialog/ui/WxText.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>

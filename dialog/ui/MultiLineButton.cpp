@@ -1,4 +1,4 @@
-#include "resources/ui/MultiLineButton.h"
+#include "dialog/ui/MultiLineButton.h"
 
 #include <wx/textwrapper.h>
 

@@ -1,4 +1,4 @@
-#include "resources/ui/IpAddressCtrl.h"
+#include "dialog/ui/IpAddressCtrl.h"
 
 #include <wx/stattext.h>
 #include <wx/textctrl.h>

@@ -1,6 +1,6 @@
 // What a progress bar shows: position, steps and the percentage text.
 
-#include "resources/ProgressBarState.h"
+#include "dialog/ProgressBarState.h"
 
 #include <gtest/gtest.h>
 

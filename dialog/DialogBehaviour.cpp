@@ -1,6 +1,6 @@
-#include "resources/DialogBehaviour.h"
+#include "dialog/DialogBehaviour.h"
 
-#include "resources/DialogTemplate.h"
+#include "dialog/DialogTemplate.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "resources/ui/VirtualListCtrl.h"
+#include "dialog/ui/VirtualListCtrl.h"
 
-#include "resources/ui/WxText.h"
+#include "dialog/ui/WxText.h"
 
 #include <algorithm>
 #include <unordered_map>

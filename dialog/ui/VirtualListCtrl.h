@@ -2,7 +2,7 @@
 // A report list that stores no rows: it shows a count of rows and asks a source for the text
 // of each cell it draws, so that tens of thousands of rows cost no more than a screenful.
 
-#include "resources/DialogView.h"
+#include "dialog/DialogView.h"
 
 #include <wx/listctrl.h>
 

@@ -3,7 +3,7 @@
 // called, its percentage centred on the bar: in the highlight's text colour over the filled
 // part and in the window's text colour over the rest.
 
-#include "resources/ProgressBarState.h"
+#include "dialog/ProgressBarState.h"
 
 #include <wx/control.h>
 

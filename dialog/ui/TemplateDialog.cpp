@@ -1,13 +1,13 @@
-#include "resources/ui/TemplateDialog.h"
+#include "dialog/ui/TemplateDialog.h"
 
 #include "datalog/ui/WxChildLayout.h"
 #include "resources/AppIcon.h"
-#include "resources/ui/IpAddressCtrl.h"
-#include "resources/ui/MultiLineButton.h"
-#include "resources/ui/TextProgressCtrl.h"
-#include "resources/ui/VirtualListCtrl.h"
-#include "resources/ui/WxText.h"
-#include "resources/ui/WxTree.h"
+#include "dialog/ui/IpAddressCtrl.h"
+#include "dialog/ui/MultiLineButton.h"
+#include "dialog/ui/TextProgressCtrl.h"
+#include "dialog/ui/VirtualListCtrl.h"
+#include "dialog/ui/WxText.h"
+#include "dialog/ui/WxTree.h"
 #include "window/ui/ComboBoxBold.h"
 
 #include <wx/bitmap.h>

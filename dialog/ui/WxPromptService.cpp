@@ -1,6 +1,6 @@
-#include "resources/ui/WxPromptService.h"
+#include "dialog/ui/WxPromptService.h"
 
-#include "resources/ui/WxText.h"
+#include "dialog/ui/WxText.h"
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>

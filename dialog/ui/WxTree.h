@@ -3,7 +3,7 @@
 // top-level items), expand buttons, lines, and one picture per TreeIcon; and the handles the
 // view hands out for its items.
 
-#include "resources/DialogView.h"
+#include "dialog/DialogView.h"
 
 #include <wx/treectrl.h>
 

@@ -2,7 +2,7 @@
 // An IPv4 address field: four number boxes of 0 to 255 between dots. Typing a dot or a
 // third digit moves on to the next box; Backspace in an empty box moves back.
 
-#include "resources/DialogView.h"
+#include "dialog/DialogView.h"
 
 #include <wx/panel.h>
 

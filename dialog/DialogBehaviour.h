@@ -2,8 +2,8 @@
 // Base of every dialog's behaviour: the handlers the window side calls, and the view they
 // act on. A behaviour holds the dialog's state and rules and never sees a toolkit type.
 
-#include "resources/DialogTemplate.h"
-#include "resources/DialogView.h"
+#include "dialog/DialogTemplate.h"
+#include "dialog/DialogView.h"
 
 namespace qor {
 

@@ -1,9 +1,9 @@
 // The view's trees, progress bars and pop-up menus.
 
-#include "resources/ui/TextProgressCtrl.h"
-#include "resources/ui/WxDialogView.h"
-#include "resources/ui/WxText.h"
-#include "resources/ui/WxTree.h"
+#include "dialog/ui/TextProgressCtrl.h"
+#include "dialog/ui/WxDialogView.h"
+#include "dialog/ui/WxText.h"
+#include "dialog/ui/WxTree.h"
 
 #include <wx/menu.h>
 
@@ -25,11 +25,11 @@ void CWxDialogView::BindTree(int id, wxTreeCtrl* tree)
     const auto forward = [this, id, tree](TreeEvent event, const wxTreeItemId& item) {
         if (CDialogBehaviour* b = Listener()) b->OnTreeNotify(id, {event, HandleOf(tree, item)});
     };
-    tree->Bind(wxEVT_TREE_SEL_CHANGED, [forward](wxTreeEvent& event) { forward(TreeEvent::SelChanged, event.GetItem()); });
-    tree->Bind(wxEVT_TREE_ITEM_EXPANDED, [forward](wxTreeEvent& event) { forward(TreeEvent::Expanded, event.GetItem()); });
-    tree->Bind(wxEVT_TREE_ITEM_COLLAPSED, [forward](wxTreeEvent& event) { forward(TreeEvent::Collapsed, event.GetItem()); });
-    tree->Bind(wxEVT_TREE_ITEM_RIGHT_CLICK, [forward](wxTreeEvent& event) { forward(TreeEvent::RightClick, event.GetItem()); });
-    tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [forward](wxTreeEvent& event) {
+    On(*tree, wxEVT_TREE_SEL_CHANGED, [forward](wxTreeEvent& event) { forward(TreeEvent::SelChanged, event.GetItem()); });
+    On(*tree, wxEVT_TREE_ITEM_EXPANDED, [forward](wxTreeEvent& event) { forward(TreeEvent::Expanded, event.GetItem()); });
+    On(*tree, wxEVT_TREE_ITEM_COLLAPSED, [forward](wxTreeEvent& event) { forward(TreeEvent::Collapsed, event.GetItem()); });
+    On(*tree, wxEVT_TREE_ITEM_RIGHT_CLICK, [forward](wxTreeEvent& event) { forward(TreeEvent::RightClick, event.GetItem()); });
+    On(*tree, wxEVT_TREE_ITEM_ACTIVATED, [forward](wxTreeEvent& event) {
         // Left unhandled, the tree goes on to expand or collapse the item itself.
         event.Skip();
         forward(TreeEvent::DoubleClick, event.GetItem());
