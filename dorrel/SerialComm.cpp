@@ -9,7 +9,7 @@
 
 using namespace dorrel;
 
-COM_APP_TYPE CSerialComm::m_enumAppType = COM_APP_DEFAULT;
+std::atomic<COM_APP_TYPE> CSerialComm::m_enumAppType{COM_APP_DEFAULT};
 
 namespace {
 

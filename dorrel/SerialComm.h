@@ -6,6 +6,7 @@
 #include "dorrel/Clock.h"
 #include "dorrel/Frame.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,8 @@ struct TransportTimeouts {
 
 class CSerialComm {
 public:
-    static COM_APP_TYPE m_enumAppType;
+    // Set by every channel as it is made, which may happen on several threads at once.
+    static std::atomic<COM_APP_TYPE> m_enumAppType;
 
     CSerialComm();
     CSerialComm(std::unique_ptr<dorrel::IByteLink> link, dorrel::IClock& clock);

@@ -115,7 +115,16 @@ bool CCommInterface::ProcessMsgCode(std::uint8_t code, std::span<const std::uint
 
 bool CCommInterface::ReadDeviceInfo()
 {
-    DEVICE_INFO& info = GetDeviceInfo();
+    return ReadDeviceInfo(GetDeviceInfo());
+}
+
+bool CCommInterface::CheckDeviceType()
+{
+    return CheckDeviceType(GetDeviceInfo());
+}
+
+bool CCommInterface::ReadDeviceInfo(DEVICE_INFO& info)
+{
     info.bytes[DEVICE_INFO::kTypeOffset] = 0;
     std::array<std::uint8_t, kIdentityReplyCapacity> reply{};
     std::uint32_t replyLen = 0;
@@ -126,10 +135,9 @@ bool CCommInterface::ReadDeviceInfo()
     return true;
 }
 
-bool CCommInterface::CheckDeviceType()
+bool CCommInterface::CheckDeviceType(DEVICE_INFO& info)
 {
-    if (!ReadDeviceInfo()) return false;
-    const DEVICE_INFO& info = GetDeviceInfo();
+    if (!ReadDeviceInfo(info)) return false;
     const std::uint8_t t = info.Type();
     if (t == 0) return false;
     bool a = IsInDeviceSetA(t);

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+struct DEVICE_INFO;
+
 class CCommInterface {
 public:
     CCommInterface(std::string ipText, std::int32_t port);
@@ -18,8 +20,13 @@ public:
 
     bool ProcessMsgCode(std::uint8_t code, std::span<const std::uint8_t> data, std::span<std::uint8_t> reply,
                         std::uint32_t& replyLen);
+    // Identify the panel into the process-wide DEVICE_INFO, as the window does.
     bool ReadDeviceInfo();
     bool CheckDeviceType();
+    // The same into a block of the caller's own, so that panels worked on at the same time
+    // never share one answer.
+    bool ReadDeviceInfo(DEVICE_INFO& info);
+    bool CheckDeviceType(DEVICE_INFO& info);
     std::string GetErrorText() const { return m_strError; }
 
     void SetCommError(std::uint32_t error, std::uint8_t code);

@@ -90,21 +90,34 @@ int CompareFirmwareVersion(char letter, std::uint8_t number, char refLetter, std
 
 bool UsesFileCommands()
 {
-    return IsInDeviceSetN(GetDeviceInfo().Type());
+    return UsesFileCommands(GetDeviceInfo());
 }
 
 bool HasFileAccessCommands()
 {
-    const DEVICE_INFO& info = GetDeviceInfo();
+    return HasFileAccessCommands(GetDeviceInfo());
+}
+
+bool SupportsDataLogView()
+{
+    return SupportsDataLogView(GetDeviceInfo());
+}
+
+bool UsesFileCommands(const DEVICE_INFO& info)
+{
+    return IsInDeviceSetN(info.Type());
+}
+
+bool HasFileAccessCommands(const DEVICE_INFO& info)
+{
     const std::uint8_t t = info.Type();
     if (IsInDeviceSetE(t) || IsInDeviceSetN(t)) return true;
     if (IsInDeviceSetK(t)) return AtLeast(info, 'k', 3, 149);
     return false;
 }
 
-bool SupportsDataLogView()
+bool SupportsDataLogView(const DEVICE_INFO& info)
 {
-    const DEVICE_INFO& info = GetDeviceInfo();
     const std::uint8_t t = info.Type();
     if (IsInDeviceSetN(t) || IsInDeviceSetE(t)) return AtLeast(info, 'i', 14, 14);
     return AtLeast(info, 'k', 5, 76);

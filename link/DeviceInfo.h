@@ -22,9 +22,15 @@ struct DEVICE_INFO {
 // One block for the whole process; only the user-interface thread writes it.
 DEVICE_INFO& GetDeviceInfo();
 
+// The capability queries on the process-wide block: the panel identified last.
 bool UsesFileCommands();
 bool HasFileAccessCommands();
 bool SupportsDataLogView();
+
+// The same on a panel's own identity answer, for work on several panels at once.
+bool UsesFileCommands(const DEVICE_INFO& info);
+bool HasFileAccessCommands(const DEVICE_INFO& info);
+bool SupportsDataLogView(const DEVICE_INFO& info);
 
 int CompareFirmwareVersion(char letter, std::uint8_t number, char refLetter, std::uint8_t refNumber);
 

@@ -37,6 +37,11 @@ bool ExistsAt(const fs::path& path)
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+const DEVICE_INFO& IdentityOf(const TRANSFER_REQUEST& request)
+{
+    return request.identity ? *request.identity : GetDeviceInfo();
+}
+
 std::unique_ptr<CCommInterface> DefaultChannel(const std::string& ipText, std::int32_t port)
 {
     return std::make_unique<CCommInterface>(ipText, port);
@@ -76,7 +81,8 @@ bool CFileTransfer::DeleteCopiedFiles(const TRANSFER_REQUEST& request)
     {
         const std::unique_ptr<CCommInterface> comm = m_makeChannel(request.strIpText, request.nPort);
         CCardFileAccess card(comm.get());
-        ok = UsesFileCommands() ? card.DeleteFiles(m_copiedNames) : card.DeleteFilesByPacket(m_copiedNames);
+        ok = UsesFileCommands(IdentityOf(request)) ? card.DeleteFiles(m_copiedNames)
+                                                   : card.DeleteFilesByPacket(m_copiedNames);
         if (!ok) ShowCardError(*comm, card.GetErrorText());
     }
     m_host.EndRemoteDelete(ok);
@@ -90,6 +96,7 @@ bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs:
     m_nAction = ACTION_SKIP;
     if (request.strIpText.empty()) return false;
     m_strIpText = request.strIpText;
+    m_pIdentity = &IdentityOf(request);
     const std::unique_ptr<CCommInterface> comm = m_makeChannel(request.strIpText, request.nPort);
 
     const int n = static_cast<int>(request.selected.size());
@@ -187,8 +194,8 @@ bool CFileTransfer::FetchRemoteFile(std::string_view name, const fs::path& targe
     fs::path temporary;
     if (!MakeTemporaryFile(temporary)) return false;
 
-    const bool fetched = HasFileAccessCommands() ? FetchByCardReads(name, temporary, size, comm)
-                                                 : FetchByTFTP(name, temporary, size);
+    const bool fetched = HasFileAccessCommands(*m_pIdentity) ? FetchByCardReads(name, temporary, size, comm)
+                                                             : FetchByTFTP(name, temporary, size);
     bool result = false;
     if (m_nTransferStatus == TRANSFER_OK && fetched) {
         std::string reason;

@@ -6,6 +6,7 @@
 // host's progress callback) ends the run after the current block.
 
 #include "card/DirData.h"
+#include "link/DeviceInfo.h"
 #include "transfer/DuplicateFile.h"
 #include "transfer/TransferHost.h"
 #include "transfer/TransferProgress.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,9 @@ struct TRANSFER_REQUEST {
     std::filesystem::path rootFolder;
     bool bAutoCreateLocalFolder = false;
     bool bAutoAddCSVExt = false;
+    // The panel's identity answer, which picks the fetch path and the delete requests. Empty:
+    // the process-wide block of the panel identified last, as after connecting in the window.
+    std::optional<DEVICE_INFO> identity;
 };
 
 class CFileTransfer {
@@ -36,8 +41,8 @@ public:
     // Makes the command channel of a run or of Move's delete.
     using ChannelFactory = std::function<std::unique_ptr<CCommInterface>(const std::string& ipText, std::int32_t port)>;
 
-    // The capability queries of the panel (HasFileAccessCommands, UsesFileCommands) answer
-    // for the panel identified last, as after connecting. `sockets` carries the TFTP path.
+    // The capability queries (HasFileAccessCommands, UsesFileCommands) answer for the
+    // request's identity, or else for the panel identified last. `sockets` carries the TFTP path.
     explicit CFileTransfer(ITransferHost& host, ChannelFactory makeChannel = {},
                            IUdpSockets& sockets = SystemUdpSockets());
 
@@ -74,6 +79,7 @@ private:
     IUdpSockets& m_sockets;
     int m_nTransferStatus = TRANSFER_OK;
     std::string m_strIpText;  // the panel of the running run, for TFTP
+    const DEVICE_INFO* m_pIdentity = nullptr;  // the identity of the running run
     // The run's conflict memory.
     bool m_bApplyToNext = false;
     int m_nAction = ACTION_SKIP;

@@ -128,6 +128,22 @@ TEST(CommInterface, AFailedIdentityQueryClearsOnlyTheTypeByte)
     EXPECT_NE(comm.GetErrorText().find("Error in transmitting data."), std::string::npos) << comm.GetErrorText();
 }
 
+TEST(CommInterface, AnIdentityOfTheCallersOwnLeavesTheProcessWideBlockAlone)
+{
+    GetDeviceInfo().bytes.fill(0);
+    GetDeviceInfo().bytes[0] = 176;
+    LoopbackPanel panel;
+    panel.SetIdentity(IdentityBlock(162, 'k', 20, 200));
+    CCommInterface comm("127.0.0.1", panel.Port());
+    DEVICE_INFO own;
+    ASSERT_TRUE(comm.CheckDeviceType(own));
+    EXPECT_EQ(own.Type(), 162);
+    EXPECT_EQ(own.Build(), 200u);
+    EXPECT_EQ(GetDeviceInfo().Type(), 176);
+    EXPECT_FALSE(UsesFileCommands(own));
+    EXPECT_TRUE(UsesFileCommands());
+}
+
 TEST(CommInterface, CheckDeviceTypeAcceptsTheSupportedPanels)
 {
     struct Case {

@@ -81,6 +81,12 @@ TEST(DeviceInfo, CapabilityQueriesFollowTypeAndFirmware)
         EXPECT_EQ(UsesFileCommands(), c.fileCommands);
         EXPECT_EQ(HasFileAccessCommands(), c.fileAccess);
         EXPECT_EQ(SupportsDataLogView(), c.dataLogView);
+        // The same answers from a block of one's own, whatever the process-wide one holds.
+        const DEVICE_INFO own = GetDeviceInfo();
+        GetDeviceInfo().bytes.fill(0xFF);
+        EXPECT_EQ(UsesFileCommands(own), c.fileCommands);
+        EXPECT_EQ(HasFileAccessCommands(own), c.fileAccess);
+        EXPECT_EQ(SupportsDataLogView(own), c.dataLogView);
     }
 }
 
