@@ -2,6 +2,7 @@
 
 #include "app/ProgramLoader.h"
 #include "app/SettingsStore.h"
+#include "app/UserFolders.h"
 #include "dialog/PromptService.h"
 #include "resources/Strings.h"
 
@@ -49,8 +50,7 @@ std::string CAppShell::PanelKey() const
 
 std::filesystem::path CAppShell::CreateSystemFolder() const
 {
-    const std::filesystem::path folder =
-        m_documentsFolder / m_loader.GetCompany() / std::string(qor::strings::kAppName);
+    const std::filesystem::path folder = SystemFolderPath(m_documentsFolder, m_loader.GetCompany());
     std::error_code ec;
     if (!std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec))

@@ -13,6 +13,9 @@ struct PRODUCT_INFO {
     const char* pszCompany;
 };
 
+// The variant without a "version.txt".
+inline constexpr std::int32_t kDefaultProductVariant = 2;
+
 // The built-in variants, in order.
 std::span<const PRODUCT_INFO> ProductTable();
 

@@ -5,6 +5,7 @@
 #include "app/HelpTopics.h"
 #include "app/ProgramLoader.h"
 #include "app/SettingsFile.h"
+#include "app/UserFolders.h"
 #include "app/ui/HelpBook.h"
 #include "app/ui/WxSettingsStore.h"
 #include "resources/MainWindowTemplates.h"
@@ -23,7 +24,7 @@
 namespace {
 
 // Made before anything else: the variant decides the settings key and the per-user folder.
-const CProgramLoader g_programLoader(2);
+const CProgramLoader g_programLoader(kDefaultProductVariant);
 
 class CQorFileManagerApp final : public wxApp {
 public:
@@ -38,7 +39,7 @@ public:
                                                                 [this](int topicId) { m_help->ShowHelpTopic(topicId); });
         m_help = std::make_unique<CHelpBook>(qor::ui::ToWx(HelpBookPath(executable).string()), *m_prompts);
         m_shell = std::make_unique<CAppShell>(g_programLoader, *m_store, *m_prompts,
-                                              qor::ui::FromWx(wxStandardPaths::Get().GetDocumentsDir()));
+                                              DocumentsFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
         m_shell->StartUp();
         return true;
     }
