@@ -30,6 +30,7 @@ int Usage()
     for (const qorfm::Command& c : kCommands)
         std::fprintf(stderr, "  qorfm [--port N] IP %.*s%s%.*s\n", static_cast<int>(c.name.size()), c.name.data(),
                      c.usage.empty() ? "" : " ", static_cast<int>(c.usage.size()), c.usage.data());
+    std::fprintf(stderr, "  qorfm %.*s\n", static_cast<int>(qorfm::kCollectUsage.size()), qorfm::kCollectUsage.data());
     return qorfm::kExitUsage;
 }
 
@@ -38,6 +39,10 @@ int Usage()
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "collect") {
+        const int rc = qorfm::RunCollect(std::span(args).subspan(1));
+        return rc == qorfm::kExitUsage ? Usage() : rc;
+    }
     qorfm::Target target;
     std::size_t i = 0;
     if (i + 1 < args.size() && args[i] == "--port") {

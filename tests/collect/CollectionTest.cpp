@@ -1,0 +1,165 @@
+// Collections against emulated panels in-process: panels of both fetch paths at the same
+// time, and Move's check of the card just before it deletes.
+
+#include "collect/Collection.h"
+#include "tests/transfer/TransferFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qortest::Content;
+using qortest::ReadText;
+using qortest::TempFolder;
+using qortest::WriteText;
+
+// An emulated panel on an address of its own; a panel without file access commands also
+// serves its card by TFTP on port 69 of that address.
+class EmulatedPanel {
+public:
+    EmulatedPanel(const fs::path& card, std::uint8_t type, const std::string& address) : m_card(card)
+    {
+        fs::create_directories(card);
+        qorsim::PanelIdentity identity;
+        identity.type = type;
+        m_folder = std::make_unique<qorsim::CardFolder>(card);
+        m_server = std::make_unique<dorrel::PanelServer>(qorsim::MakeCardHandlerFactory(*m_folder, identity, {}));
+        std::string error;
+        if (!m_server->Start(address, 0, error)) throw std::runtime_error(error);
+        if (type != 186) {
+            m_tftp = std::make_unique<qorsim::TftpServer>(card);
+            if (!m_tftp->Start(address, 69, error)) throw std::runtime_error(error);
+        }
+        m_record = CNameIpRec("", {}, m_server->GetPort());
+        std::uint32_t ip = 0;
+        ParseIpv4(address, ip);
+        m_record.m_ipAddress = {static_cast<std::uint8_t>(ip >> 24), static_cast<std::uint8_t>(ip >> 16),
+                                static_cast<std::uint8_t>(ip >> 8), static_cast<std::uint8_t>(ip)};
+    }
+    ~EmulatedPanel()
+    {
+        if (m_tftp) m_tftp->Stop();
+        m_server->Stop();
+    }
+
+    CNameIpRec Record(const std::string& name) const
+    {
+        CNameIpRec record = m_record;
+        record.m_strName = name;
+        return record;
+    }
+    void Put(const std::string& name, std::string_view content) const { WriteText(m_card / name, content); }
+    bool Has(const std::string& name) const { return fs::exists(m_card / name); }
+    unsigned TftpRequests() const { return m_tftp ? m_tftp->GetRequestCount() : 0; }
+
+private:
+    fs::path m_card;
+    std::unique_ptr<qorsim::CardFolder> m_folder;
+    std::unique_ptr<dorrel::PanelServer> m_server;
+    std::unique_ptr<qorsim::TftpServer> m_tftp;
+    CNameIpRec m_record;
+};
+
+// Records the messages; `onProgress` runs on a collector's thread after every block.
+class RecordingObserver final : public ICollectObserver {
+public:
+    void PanelStarted(int, const PANEL_COLLECTION&) override {}
+    void FileProgress(int, const PANEL_COLLECTION&, const FILE_PROGRESS& progress) override
+    {
+        if (onProgress) onProgress(progress);
+    }
+    void PanelMessage(const PANEL_COLLECTION& collection, const std::string& text) override
+    {
+        const std::lock_guard lock(m_mutex);
+        messages.push_back(collection.panel.m_strName + ": " + text);
+    }
+    void PanelFinished(int, const PANEL_COLLECTION&) override {}
+
+    std::function<void(const FILE_PROGRESS&)> onProgress;
+    std::vector<std::string> messages;
+
+private:
+    std::mutex m_mutex;
+};
+
+CFileTransfer::ChannelFactory QuickChannels()
+{
+    return [](const std::string& ip, std::int32_t port) {
+        return std::make_unique<CCommInterface>(ip, port, qortest::QuickTransport(std::chrono::milliseconds(2000)));
+    };
+}
+
+TEST(Collection, PanelsOfBothFetchPathsAtOnceEachAnswerForThemselves)
+{
+    TempFolder folder;
+    const EmulatedPanel cardReads(folder.Path() / "card186", 186, "127.0.0.1");
+    const EmulatedPanel tftp(folder.Path() / "card162", 162, "127.0.69.240");
+    cardReads.Put("A1.CSV", Content(40000, 1));
+    cardReads.Put("A2.CSV", Content(700, 2));
+    tftp.Put("B1.CSV", Content(30000, 3));
+    tftp.Put("B2.CSV", Content(1500, 4));
+    // The window's block, which a collection must neither read nor change.
+    GetDeviceInfo().bytes.fill(0);
+    GetDeviceInfo().bytes[0] = 80;
+    const DEVICE_INFO before = GetDeviceInfo();
+
+    COLLECT_OPTIONS options;
+    options.to = folder.Path() / "to";
+    options.nJobs = 2;
+    RecordingObserver observer;
+    const std::atomic<bool> stop{false};
+    qortest::ShortWaitSockets sockets(std::chrono::milliseconds(500));
+    CCollection collection(options, observer, stop, QuickChannels(), sockets);
+    const std::vector<CNameIpRec> panels = {cardReads.Record("Reads"), tftp.Record("Tftp")};
+    const std::vector<PANEL_COLLECTION> results = collection.Run(panels);
+
+    ASSERT_EQ(results.size(), 2u);
+    for (const PANEL_COLLECTION& r : results) {
+        EXPECT_EQ(r.result, PanelResult::Ok) << r.reason;
+        EXPECT_EQ(r.Count(FileOutcome::Fetched), 2) << r.panel.m_strName;
+    }
+    EXPECT_EQ(results[0].bytes, 40700);
+    EXPECT_EQ(results[1].bytes, 31500);
+    EXPECT_EQ(ReadText(options.to / "Reads" / "A1.CSV"), Content(40000, 1));
+    EXPECT_EQ(ReadText(options.to / "Reads" / "A2.CSV"), Content(700, 2));
+    EXPECT_EQ(ReadText(options.to / "Tftp" / "B1.CSV"), Content(30000, 3));
+    EXPECT_EQ(ReadText(options.to / "Tftp" / "B2.CSV"), Content(1500, 4));
+    EXPECT_EQ(tftp.TftpRequests(), 2u);
+    EXPECT_EQ(GetDeviceInfo().bytes, before.bytes);
+    EXPECT_TRUE(observer.messages.empty()) << observer.messages.front();
+}
+
+TEST(Collection, MoveLeavesAFileThatChangedAfterItWasCopied)
+{
+    TempFolder folder;
+    const EmulatedPanel panel(folder.Path() / "card", 186, "127.0.0.1");
+    panel.Put("GROWS.CSV", Content(3000, 5));
+    panel.Put("STILL.CSV", Content(2000, 6));
+    COLLECT_OPTIONS options;
+    options.to = folder.Path() / "to";
+    options.bMove = true;
+    RecordingObserver observer;
+    // The panel goes on logging into GROWS.CSV once its copy has begun.
+    observer.onProgress = [&](const FILE_PROGRESS& p) {
+        if (p.name == "GROWS.CSV" && p.bytes > 0) panel.Put("GROWS.CSV", Content(3000, 5) + "more records\r\n");
+    };
+    const std::atomic<bool> stop{false};
+    CCollection collection(options, observer, stop, QuickChannels());
+    const std::vector<CNameIpRec> panels = {panel.Record("Line")};
+    const std::vector<PANEL_COLLECTION> results = collection.Run(panels);
+
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].result, PanelResult::Ok) << results[0].reason;
+    EXPECT_EQ(results[0].Count(FileOutcome::Fetched), 2);
+    EXPECT_EQ(results[0].Deleted(), 1);
+    EXPECT_TRUE(panel.Has("GROWS.CSV"));
+    EXPECT_FALSE(panel.Has("STILL.CSV"));
+    EXPECT_EQ(ReadText(options.to / "Line" / "STILL.CSV"), Content(2000, 6));
+    EXPECT_EQ(observer.messages,
+              std::vector<std::string>{"Line: GROWS.CSV: Changed on the panel after it was listed; it is left there."});
+}
+
+}  // namespace
