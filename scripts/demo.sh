@@ -8,53 +8,63 @@ scripts/install-deps.sh
 scripts/build.sh
 
 demo=$PWD/build/demo
-card=$demo/card
 mkdir -p "$demo/home"
-# An empty card folder is what earlier versions of this script left.
-if [ -d "$card" ] && [ -z "$(ls -A "$card")" ]; then rmdir "$card"; fi
-if [ ! -d "$card" ]; then
-  echo "demo: writing the demonstration card to $card"
-  build/sim/qor-demo-card "$card"
-fi
-
-# The panel's usual port when it is free, else any free one.
-sim_log=$demo/panel-sim.log
-sim_pid=
-trap '[ -z "$sim_pid" ] || { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }' EXIT
-for port in 10001 0; do
-  build/sim/qor-panel-sim --card "$card" --port "$port" >"$sim_log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 1 50); do
-    grep -q '^listening on' "$sim_log" && break
-    kill -0 "$sim_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q '^listening on' "$sim_log" && break
-  wait "$sim_pid" 2>/dev/null || true
-  sim_pid=
+# Two emulated panels, each with a demonstration card of its own.
+for card in "$demo/card" "$demo/card2"; do
+  # An empty card folder is what earlier versions of this script left.
+  if [ -d "$card" ] && [ -z "$(ls -A "$card")" ]; then rmdir "$card"; fi
+  if [ ! -d "$card" ]; then
+    echo "demo: writing the demonstration card to $card"
+    build/sim/qor-demo-card "$card"
+  fi
 done
-if [ -z "$sim_pid" ]; then
-  echo "demo: the emulated panel did not start:" >&2
-  cat "$sim_log" >&2
-  exit 1
-fi
-endpoint=$(sed -n 's/^listening on \([0-9.]*:[0-9]*\).*/\1/p' "$sim_log" | head -n1)
+
+sim_pids=()
+trap 'for p in "${sim_pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done' EXIT
+# start_panel CARD PORT LOG: on PORT when that is free, else on any free port; sets $endpoint.
+start_panel() {
+  local card=$1 preferred=$2 log=$3 pid= port
+  for port in "$preferred" 0; do
+    build/sim/qor-panel-sim --card "$card" --port "$port" >"$log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 50); do
+      grep -q '^listening on' "$log" && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    grep -q '^listening on' "$log" && break
+    wait "$pid" 2>/dev/null || true
+    pid=
+  done
+  if [ -z "$pid" ]; then
+    echo "demo: the emulated panel did not start:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  sim_pids+=("$pid")
+  endpoint=$(sed -n 's/^listening on \([0-9.]*:[0-9]*\).*/\1/p' "$log" | head -n1)
+}
+start_panel "$demo/card" 10001 "$demo/panel-sim.log"
 address=${endpoint%:*}
 port=${endpoint##*:}
-echo "demo: emulated panel at $endpoint, card $card"
+echo "demo: emulated panel at $endpoint, card $demo/card"
+start_panel "$demo/card2" 10002 "$demo/panel-sim-2.log"
+address2=${endpoint%:*}
+port2=${endpoint##*:}
+echo "demo: second emulated panel at $endpoint, card $demo/card2"
 
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
   echo "demo: no DISPLAY; running the program under Xvfb on :99"
   Xvfb :99 -screen 0 1280x1024x24 >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap 'kill "$sim_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
+  trap 'kill "${sim_pids[@]}" "$xvfb_pid" 2>/dev/null || true' EXIT
   export DISPLAY=:99
   sleep 1
 fi
 
-# The sandboxed home: a documents folder, and the emulated panel in the panel list (first,
-# with today's port; any other panels the user added there are kept).
+# The sandboxed home: a documents folder, and the emulated panels in the panel list (first,
+# with today's ports; any other panels the user added there are kept).
 home=$demo/home
 mkdir -p "$home/Documents" "$home/.config"
 [ -f "$home/.config/user-dirs.dirs" ] || echo 'XDG_DOCUMENTS_DIR="$HOME/Documents"' >"$home/.config/user-dirs.dirs"
@@ -63,17 +73,18 @@ mkdir -p "$folder"
 list=$folder/PanelsList.INI
 {
   printf 'Emulated panel|%s|%s|\r\r\n' "$address" "$port"
-  if [ -f "$list" ]; then grep -av '^Emulated panel|' "$list" || true; fi
+  printf 'Emulated panel 2|%s|%s|\r\r\n' "$address2" "$port2"
+  if [ -f "$list" ]; then grep -av '^Emulated panel\( 2\)\?|' "$list" || true; fi
 } >"$list.new"
 mv "$list.new" "$list"
-# When the emulated panel was the last one connected, it is remembered with today's port, so
+# When an emulated panel was the last one connected, it is remembered with today's port, so
 # that the program does not bring back an entry with an older one.
 settings=$home/.config/QorFileManager/Software.ini
 if [ -f "$settings" ]; then
-  awk -v port="$port" '
+  awk -v port="$port" -v port2="$port2" '
     /^\[/ { panel = ($0 ~ /PanelDetails\]$/) }
-    panel && /^PanelName=/ { emulated = ($0 == "PanelName=Emulated panel") }
-    panel && emulated && /^PortNumber=/ { $0 = "PortNumber=" port }
+    panel && /^PanelName=/ { emulated = ($0 == "PanelName=Emulated panel") ? port : ($0 == "PanelName=Emulated panel 2") ? port2 : "" }
+    panel && emulated != "" && /^PortNumber=/ { $0 = "PortNumber=" emulated }
     { print }' "$settings" >"$settings.new"
   mv "$settings.new" "$settings"
 fi

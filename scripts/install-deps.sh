@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick
   tftpd-hpa tftp-hpa curl hyperfine
-  procps psmisc
+  procps psmisc jq
 )
 
 missing=()
