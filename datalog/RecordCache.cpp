@@ -95,7 +95,7 @@ void CRecordCache::UpdatePositions() const
     if (m_bPositionsValid) return;
     std::size_t position = 0;
     for (const Run& r : m_runs) {
-        const_cast<Run&>(r).position = position;
+        r.position = position;
         position += r.count;
     }
     m_bPositionsValid = true;

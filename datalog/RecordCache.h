@@ -53,7 +53,7 @@ class CRecordCache {
         std::uint32_t capacity = 0;
         std::uint32_t lineLength = 0;
         std::uint32_t fieldCount = 0;
-        std::size_t position = 0;  // records in the runs before this one
+        mutable std::size_t position = 0;  // records in the runs before this one, recounted lazily
         std::unique_ptr<char[]> lines;
         std::unique_ptr<Span[]> spans;
         std::string rewritten;  // fields whose quotes had to be undone
