@@ -120,7 +120,9 @@ protected:
 
     void PressKey(int key)
     {
+        // Without a window manager the keyboard follows the pointer.
         wxUIActionSimulator user;
+        user.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(window->GetSize().x / 2, 4));
         user.Char(key);
         Flush();
     }
@@ -223,10 +225,12 @@ TEST_F(SheetWindow, ACaptionlessWindowCentresOverItsOwnerPageAndClosesOnEscape)
     ASSERT_TRUE(WaitFor([&] { return busyWindow->IsShownOnScreen(); }));
     Screenshot("sheet-busy-window");
 
+    wxUIActionSimulator user;
+    user.MouseMove(centre);
     busyWindow->Raise();
     busyWindow->SetFocus();
     WaitFor([&] { return busyWindow->IsActive(); });
-    PressKey(WXK_ESCAPE);
+    user.Char(WXK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return !busy.commands.empty(); }));
     EXPECT_EQ(busy.commands, std::vector<int>{kIdCancel});
     busyView.reset();

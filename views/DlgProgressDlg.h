@@ -1,0 +1,56 @@
+#pragma once
+// The small window shown while the data viewer works on the user-interface thread: three
+// centred lines and a bar. Its owner stays disabled from construction to CloseProgress, and
+// each SetProgressPos handles one pending event so that the windows stay painted. Escape
+// closes it early; the work goes on, and its later progress calls do nothing. For work of
+// unknown length the bar can run a busy animation instead.
+
+#include "dialog/DialogBehaviour.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CDlgProgressDlg final : public qor::CDialogBehaviour {
+public:
+    static constexpr int kBusyTimer = 1;
+    static constexpr int kBusyStepMilliseconds = 40;
+
+    // Shows the window at once, centred over `owner`, which must outlive it. Unless
+    // `bPlainBar`, the bar shows its percentage.
+    CDlgProgressDlg(qor::IDialogView& owner, std::string_view title, bool bPlainBar = false);
+    ~CDlgProgressDlg() override;
+    CDlgProgressDlg(const CDlgProgressDlg&) = delete;
+    CDlgProgressDlg& operator=(const CDlgProgressDlg&) = delete;
+
+    // Range lower..upper, position 0, step 1.
+    void SetProgressRange(std::uint32_t lower, std::uint32_t upper);
+    void SetProgressPos(std::uint32_t pos);
+    void SetTitleText(std::string_view text);
+    void SetStatusText(std::string_view text);
+    void SetDetailText(std::string_view text);
+    // Steps the bar round and round while the event loop runs, until CloseProgress; the
+    // calls above then leave the bar alone. A second call does nothing.
+    void StartBusyAnimation();
+    bool IsBusy() const { return m_bBusy; }
+    // Stops the animation, lets the events already queued be handled (one second at most),
+    // enables the owner and closes the window. Later calls only enable the owner again.
+    void CloseProgress();
+    // The window is open.
+    bool IsOpen() const { return m_pWindow != nullptr; }
+
+    void OnInitDialog() override;
+    void OnCommand(int id) override;
+    void OnTimer(int timerId) override;
+
+private:
+    void SetLine(int id, std::string_view text);
+
+    bool m_bBusy = false;
+    qor::IDialogView* m_pOwner;
+    std::unique_ptr<qor::IDialogView> m_pWindow;
+    std::string m_strTitle;
+    bool m_bPlainBar;
+    int m_nBusyPos = 0;
+};
