@@ -21,15 +21,15 @@ constexpr DialogTemplate kProgress{
 };
 
 // The tab control grows with the sheet, the standard buttons keep the bottom right corner and
-// the page's own buttons the top right one, level with the tabs. The sheet grows further when
-// a page is larger than the tab control holds.
+// the page's own buttons the top right one, in the tab row at the tab control's right edge.
+// The sheet grows further when a page is larger than the tab control holds.
 constexpr ControlRow kSheetControls[] = {
     {sheet_ids::kTabControl, ControlKind::Tab, "", {7, 7, 443, 268}, style::kNone, {6, 6}},
     {kIdOk, ControlKind::Button, "OK", {346, 281, 50, 14}, style::kNone, {5, 5}},
     {kIdCancel, ControlKind::Button, "Cancel", {400, 281, 50, 14}, style::kNone, {5, 5}},
-    {sheet_ids::kPrint, ControlKind::Button, "Print", {400, 1, 50, 14}, style::kHidden, {5, 3}},
-    {sheet_ids::kExport, ControlKind::Button, "Export", {400, 1, 50, 14}, style::kHidden, {5, 3}},
-    {sheet_ids::kGraphType, ControlKind::Button, "Bar Graph", {350, 1, 50, 14}, style::kHidden, {5, 3}},
+    {sheet_ids::kPrint, ControlKind::Button, "Print", {400, 8, 50, 14}, style::kHidden, {5, 3}},
+    {sheet_ids::kExport, ControlKind::Button, "Export", {400, 8, 50, 14}, style::kHidden, {5, 3}},
+    {sheet_ids::kGraphType, ControlKind::Button, "Bar Graph", {350, 8, 50, 14}, style::kHidden, {5, 3}},
 };
 
 constexpr DialogTemplate kFileDataSheet{

@@ -344,6 +344,8 @@ void CWxDialogView::ActivateWindow()
 {
     if (!m_dialog) return;
     wxWindow* top = wxGetTopLevelParent(m_dialog.get());
+    // Raising a window that is not shown yet would show it.
+    if (top == nullptr || !top->IsShown()) return;
     top->Raise();
     top->SetFocus();
 }
