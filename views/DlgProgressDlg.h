@@ -5,6 +5,7 @@
 // closes it early; the work goes on, and its later progress calls do nothing. For work of
 // unknown length the bar can run a busy animation instead.
 
+#include "datalog/ReadProgress.h"
 #include "dialog/DialogBehaviour.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-class CDlgProgressDlg final : public qor::CDialogBehaviour {
+class CDlgProgressDlg final : public qor::CDialogBehaviour, public IReadProgress {
 public:
     static constexpr int kBusyTimer = 1;
     static constexpr int kBusyStepMilliseconds = 40;
@@ -25,10 +26,10 @@ public:
     CDlgProgressDlg& operator=(const CDlgProgressDlg&) = delete;
 
     // Range lower..upper, position 0, step 1.
-    void SetProgressRange(std::uint32_t lower, std::uint32_t upper);
-    void SetProgressPos(std::uint32_t pos);
+    void SetProgressRange(std::uint32_t lower, std::uint32_t upper) override;
+    void SetProgressPos(std::uint32_t pos) override;
     void SetTitleText(std::string_view text);
-    void SetStatusText(std::string_view text);
+    void SetStatusText(std::string_view text) override;
     void SetDetailText(std::string_view text);
     // Steps the bar round and round while the event loop runs, until CloseProgress; the
     // calls above then leave the bar alone. A second call does nothing.

@@ -47,7 +47,7 @@ protected:
     {
         std::vector<std::unique_ptr<CViewerPage>> pages;
         pages.push_back(std::make_unique<ButtonPage>(kPlain, SHEET_BUTTONS{}, commands));
-        pages.push_back(std::make_unique<ButtonPage>(kTable, SHEET_BUTTONS{.bExport = true}, commands));
+        pages.push_back(std::make_unique<ButtonPage>(kTable, SHEET_BUTTONS{.bPrint = false, .bGraphType = false, .strGraphType = "", .bExport = true}, commands));
         pages.push_back(std::make_unique<ButtonPage>(
             kChart, SHEET_BUTTONS{.bPrint = true, .bGraphType = true, .strGraphType = "Bar Graph"}, commands));
         sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", std::move(pages));

@@ -49,7 +49,7 @@ TEST(FileDataSheetWindow, GrowsWithItsGripButNotBelowItsFirstSize)
 {
     std::vector<std::unique_ptr<CViewerPage>> pages;
     pages.push_back(std::make_unique<ButtonPage>(kPlain, SHEET_BUTTONS{}));
-    pages.push_back(std::make_unique<ButtonPage>(kTable, SHEET_BUTTONS{.bExport = true}));
+    pages.push_back(std::make_unique<ButtonPage>(kTable, SHEET_BUTTONS{.bPrint = false, .bGraphType = false, .strGraphType = "", .bExport = true}));
     pages.push_back(std::make_unique<ButtonPage>(
         kChart, SHEET_BUTTONS{.bPrint = true, .bGraphType = true, .strGraphType = "Bar Graph"}));
     CFileDataSheet sheet("Data from LOG1.CSV", std::move(pages));
