@@ -75,8 +75,12 @@ public:
     virtual void SetWaitCursor(bool wait) = 0;
     virtual void Repaint() = 0;
     // Handles one pending user-interface event, if any, so that long work on this thread
-    // stays responsive (and hears a Cancel button). False when none was waiting.
+    // stays responsive (and hears a Cancel button). False when it handled none. Asking the
+    // display costs more than a small step of work, so after finding nothing it asks again
+    // only a few milliseconds later; events wait no longer than that.
     virtual bool DispatchPending() = 0;
+    // Handles the pending events until none is left or `milliseconds` have passed.
+    virtual void DispatchAllPending(int milliseconds) = 0;
 
     // Any control.
     virtual void SetText(int id, std::string_view text) = 0;

@@ -66,7 +66,7 @@ constexpr ControlRow kReadDataControls[] = {
     {kEndIndex, ControlKind::Edit, "", {233, 184, 40, 14}, style::kNumber},
     {kNumberOfRecords, ControlKind::Radio, "Number of Records", {153, 202, 77, 10}},
     {kCount, ControlKind::Edit, "", {233, 200, 39, 14}},
-    {kIdStatic, ControlKind::Static, "( -ve value will read previous records. )", {149, 216, 126, 8}},
+    {kIdStatic, ControlKind::Static, "( -ve value will read previous records. )", {149, 216, 132, 8}},
     {kClearAndAdd, ControlKind::Button, "Clear Cache and Add Records", {290, 172, 67, 25},
      style::kDefault | style::kMultiline},
     {kAdd, ControlKind::Button, "Add Records", {290, 202, 67, 25}},

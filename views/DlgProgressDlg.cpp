@@ -51,6 +51,8 @@ void CDlgProgressDlg::OnCommand(int id)
 void CDlgProgressDlg::SetProgressRange(std::uint32_t lower, std::uint32_t upper)
 {
     if (m_bBusy || !m_pWindow) return;
+    m_nUpper = upper;
+    m_nPos = 0;
     m_pWindow->SetProgressRange(kBar, BarValue(lower), BarValue(upper));
     m_pWindow->SetProgressPos(kBar, 0);
     m_pWindow->SetProgressStep(kBar, 1);
@@ -59,6 +61,7 @@ void CDlgProgressDlg::SetProgressRange(std::uint32_t lower, std::uint32_t upper)
 void CDlgProgressDlg::SetProgressPos(std::uint32_t pos)
 {
     if (m_bBusy || !m_pWindow) return;
+    m_nPos = pos;
     m_pWindow->SetProgressPos(kBar, BarValue(pos));
     m_pOwner->DispatchPending();
 }
@@ -75,6 +78,9 @@ void CDlgProgressDlg::SetTitleText(std::string_view text)
 
 void CDlgProgressDlg::SetStatusText(std::string_view text)
 {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_statusShown && now - *m_statusShown < kStatusInterval && m_nPos < m_nUpper) return;
+    m_statusShown = now;
     SetLine(kStatus, text);
 }
 
@@ -106,12 +112,8 @@ void CDlgProgressDlg::CloseProgress()
         m_bBusy = false;
         if (m_pWindow) m_pWindow->StopTimer(kBusyTimer);
     }
-    if (m_pWindow) {
-        // What the user did meanwhile (a click, a repaint) is handled before the window goes.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (std::chrono::steady_clock::now() < deadline && m_pOwner->DispatchPending()) {
-        }
-    }
+    // What the user did meanwhile (a click, a repaint) is handled before the window goes.
+    if (m_pWindow) m_pOwner->DispatchAllPending(kDrainMilliseconds);
     m_pOwner->EnableWindow(true);
     // The drain may have closed the window already (Escape meanwhile).
     m_pWindow.reset();

@@ -8,8 +8,10 @@
 #include "datalog/ReadProgress.h"
 #include "dialog/DialogBehaviour.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,10 @@ class CDlgProgressDlg final : public qor::CDialogBehaviour, public IReadProgress
 public:
     static constexpr int kBusyTimer = 1;
     static constexpr int kBusyStepMilliseconds = 40;
+    static constexpr int kDrainMilliseconds = 1000;
+    // A read reports after every 254 bytes; the status line shows a new text at most this
+    // often (and always at the end of the range), so that redrawing it does not slow the read.
+    static constexpr std::chrono::milliseconds kStatusInterval{50};
 
     // Shows the window at once, centred over `owner`, which must outlive it. Unless
     // `bPlainBar`, the bar shows its percentage.
@@ -54,4 +60,7 @@ private:
     std::string m_strTitle;
     bool m_bPlainBar;
     int m_nBusyPos = 0;
+    std::uint32_t m_nUpper = 0;
+    std::uint32_t m_nPos = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_statusShown;
 };

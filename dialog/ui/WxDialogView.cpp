@@ -22,6 +22,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace qor::ui {
@@ -414,12 +415,34 @@ void CWxDialogView::Repaint()
     m_dialog->Update();
 }
 
+namespace {
+
+// Asking the display whether anything is pending costs tens of microseconds, more than a
+// read of 254 bytes from a panel on the same machine; after an empty answer the next
+// question waits this long. The event loop is the process's one, and so is this.
+constexpr std::chrono::milliseconds kQuietAfterNothing{5};
+std::chrono::steady_clock::time_point g_nextAsk;
+
+}  // namespace
+
 bool CWxDialogView::DispatchPending()
 {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < g_nextAsk) return false;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop == nullptr || !loop->Pending()) return false;
+    if (loop == nullptr || !loop->Pending()) {
+        g_nextAsk = now + kQuietAfterNothing;
+        return false;
+    }
     loop->Dispatch();
     return true;
+}
+
+void CWxDialogView::DispatchAllPending(int milliseconds)
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (loop != nullptr && std::chrono::steady_clock::now() < deadline && loop->Pending()) loop->Dispatch();
 }
 
 void CWxDialogView::SetText(int id, std::string_view text)

@@ -63,6 +63,7 @@ public:
     void SetWaitCursor(bool wait) override;
     void Repaint() override;
     bool DispatchPending() override;
+    void DispatchAllPending(int milliseconds) override;
 
     void SetText(int id, std::string_view text) override;
     std::string GetText(int id) const override;

@@ -464,6 +464,11 @@ bool FakeDialogView::DispatchPending()
     return false;
 }
 
+void FakeDialogView::DispatchAllPending(int /*milliseconds*/)
+{
+    if (onDispatchPending) onDispatchPending();
+}
+
 // ---- any control -------------------------------------------------------------------------
 
 void FakeDialogView::SetText(int id, std::string_view text)
