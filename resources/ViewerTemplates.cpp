@@ -43,6 +43,9 @@ constexpr DialogTemplate kFileDataSheet{
 
 using namespace read_page_ids;
 
+// Two rows are wider than drawn for the system the page comes from: the labels of First and
+// Last and the note under the count need that much with this platform's dialog font.
+
 constexpr ControlRow kReadDataControls[] = {
     {kIdStatic, ControlKind::GroupBox, "Records in File:", {7, 7, 209, 55}},
     {kFilePane, ControlKind::Static, "", {15, 18, 191, 36}},
@@ -52,10 +55,10 @@ constexpr ControlRow kReadDataControls[] = {
     {kRecordSet, ControlKind::Edit, "", {229, 65, 198, 55}, style::kMultiline | style::kReadOnly},
     {kAddGroup, ControlKind::GroupBox, "Add Records to Application Cache:", {7, 135, 425, 102}},
     {kAll, ControlKind::Radio, "All", {15, 149, 24, 10}, style::kGroup},
-    {kFirst, ControlKind::Radio, "First", {15, 164, 25, 10}},
+    {kFirst, ControlKind::Radio, "First", {15, 164, 29, 10}},
     {kFirstCount, ControlKind::Edit, "", {45, 164, 40, 14}, style::kNumber},
     {kIdStatic, ControlKind::Static, "Records", {89, 167, 27, 8}},
-    {kLast, ControlKind::Radio, "Last", {15, 180, 24, 10}},
+    {kLast, ControlKind::Radio, "Last", {15, 180, 29, 10}},
     {kLastCount, ControlKind::Edit, "", {45, 180, 40, 14}, style::kNumber},
     {kIdStatic, ControlKind::Static, "Records", {89, 183, 27, 8}},
     {kIdStatic, ControlKind::GroupBox, "", {139, 149, 144, 80}},
