@@ -10,6 +10,7 @@
 #include "datalog/DataLogSource.h"
 #include "link/CommInterface.h"
 #include "resources/ViewerTemplates.h"
+#include "tests/support/CardSim.h"
 #include "tests/support/FakeDialogView.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/window/RecordingPanel.h"
@@ -317,6 +318,43 @@ TEST_F(ReadDataPage, APanelThatStopsAnsweringLeavesTheViewerUsableAndTruthful)
     EXPECT_EQ(m_page->GetText(kRecordSet), "");
     m_view.Click(qor::kIdCancel);
     EXPECT_EQ(m_view.EndResult(), qor::kIdCancel);
+}
+
+TEST(ReadDataPageWithoutPanel, APanelThatGoesAwayLeavesTheViewerUsableAndClosesCleanly)
+{
+    qortest::CardSim sim;
+    sim.Write("LOG1.CSV", LogText(250));
+    qortest::ScriptedPrompts prompts;
+    CCommInterface channel("127.0.0.1", sim.Port(), qortest::QuickTransport());
+    CCardFileAccess card(&channel);
+    CCardDataLogSource source(card);
+    CDataLogFile file(&source, &prompts);
+    ASSERT_TRUE(file.Open("LOG1.CSV"));
+    CFileDataSheet sheet("Data from LOG1.CSV", MakeViewerPages(file, prompts));
+    FakeDialogView view(qor::FileDataSheetTemplate());
+    view.Open(sheet);
+    FakeDialogView* page = view.Page(kTabControl, 0);
+    ASSERT_NE(page, nullptr);
+
+    sim.Server().SetFaults({.mute = true});
+    page->Click(kAll);
+    page->Click(kAdd);
+    // The reader says the file cannot be reached; the page shows what the cache holds.
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_TRUE(prompts.Messages()[0].text.starts_with("Unable to open file LOG1.CSV\n")) << prompts.Messages()[0].text;
+    EXPECT_EQ(prompts.Messages()[0].icon, qor::MessageIcon::Error);
+    EXPECT_EQ(page->GetText(kRecordSet), "(241 - 250)");
+    EXPECT_EQ(page->GetText(kCachePane), Pane(10, "Tue, Oct 08, 2019, 07:15:00", "Tue, Oct 08, 2019, 07:16:30"));
+    EXPECT_TRUE(view.IsWindowEnabled());
+    EXPECT_TRUE(page->IsWindowEnabled());
+
+    // Later reads do nothing and say nothing more; the viewer still clears and closes.
+    page->PressEnter();
+    EXPECT_EQ(prompts.Messages().size(), 1u);
+    page->Click(kClearCache);
+    EXPECT_EQ(page->GetText(kRecordSet), "");
+    view.Click(qor::kIdCancel);
+    EXPECT_EQ(view.EndResult(), qor::kIdCancel);
 }
 
 }  // namespace
