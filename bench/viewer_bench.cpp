@@ -4,7 +4,8 @@
 // 1. Opening: the viewer entry (a new channel, the reader's open and header, the Read Data
 //    page's first read of the last 10 records with its progress window, the sheet built and
 //    shown) up to the sheet's first paint, beside a new channel, Open and ReadRecords for the
-//    last 10 records.
+//    last 10 records; once with the emulated panel answering at once, once with every answer
+//    5 ms late, as a panel on a plant network may be.
 // 2. Reading everything: "Clear Cache and Add Records" with All on the page (the progress
 //    window, one event dispatched per read, the panes and the record-set text), beside
 //    ClearCache and ReadRecords(All) on a reader of its own.
@@ -120,6 +121,7 @@ public:
     }
     bool Ok() const { return m_ok; }
     int Port() const { return m_server->GetPort(); }
+    void SetReplyDelay(std::chrono::milliseconds delay) { m_server->SetFaults({.replyDelay = delay}); }
     std::uint32_t Records() const { return m_records; }
     qor::ui::CWxDialogView& Owner() { return *m_view; }
     CountingPrompts& Prompts() { return m_prompts; }
@@ -215,6 +217,7 @@ void BM_OpenViewerBesideBareReads(benchmark::State& state)
     }
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
+    TheFixture().SetReplyDelay(std::chrono::milliseconds(state.range(0)));
     int round = 0;
     for (auto _ : state) {
         std::optional<double> viewer;
@@ -232,10 +235,12 @@ void BM_OpenViewerBesideBareReads(benchmark::State& state)
             return;
         }
         state.SetIterationTime(*viewer / 1000.0);
-        state.counters["viewer_ms"] = *viewer;
-        state.counters["open_bare_ms"] = *bare;
-        state.counters["viewer/bare"] = *viewer / *bare;
+        const std::string delay = std::to_string(state.range(0));
+        state.counters["viewer_ms_" + delay] = *viewer;
+        state.counters["open_bare_ms_" + delay] = *bare;
+        state.counters["viewer/bare_" + delay] = *viewer / *bare;
     }
+    TheFixture().SetReplyDelay(std::chrono::milliseconds(0));
 }
 
 // The viewer open (modeless, in the running loop) on its Read Data page, ready to read.
@@ -333,6 +338,9 @@ void BM_ReadAllOnThePageBesideReadRecords(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_OpenViewerBesideBareReads)
+    ->ArgName("reply_delay_ms")
+    ->Arg(0)
+    ->Arg(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -361,11 +369,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (const char* statistic : {"median", "min"}) {
-        if (reporter.Value(statistic, "viewer/bare") > 0)
-            std::printf("%-6s opening the viewer %.1f ms; bare open and last 10 records %.1f ms; viewer/bare %.2f "
-                        "(target 1.5)\n",
-                        statistic, reporter.Value(statistic, "viewer_ms"), reporter.Value(statistic, "open_bare_ms"),
-                        reporter.Value(statistic, "viewer/bare"));
+        for (const std::string delay : {"0", "5"})
+            if (reporter.Value(statistic, "viewer/bare_" + delay) > 0)
+                std::printf("%-6s answers %s ms late: opening the viewer %.1f ms; bare open and last 10 records %.1f "
+                            "ms; viewer/bare %.2f (target 1.5)\n",
+                            statistic, delay.c_str(), reporter.Value(statistic, "viewer_ms_" + delay),
+                            reporter.Value(statistic, "open_bare_ms_" + delay),
+                            reporter.Value(statistic, "viewer/bare_" + delay));
         if (reporter.Value(statistic, "page/bare") > 0)
             std::printf("%-6s reading all %u records on the page %.0f ms; ReadRecords alone %.0f ms; page/bare %.3f "
                         "(target 1.10)\n",
