@@ -49,7 +49,13 @@ constexpr std::array kBetaRows{
     ControlRow(kOther, ControlKind::Button, "Other", {7, 7, 50, 14}),
 };
 constexpr DialogTemplate kBeta{812, "Beta", 100, 60, dialog_style::kNone, kBetaRows};
-constexpr DialogTemplate kGamma{813, "Gamma", 100, 60, dialog_style::kNone, kBetaRows};
+// A page that lays out its controls when the sheet resizes it: the list stretches.
+constexpr int kList = 203;
+constexpr std::array kGammaRows{
+    ControlRow(kOther, ControlKind::Button, "Other", {7, 7, 50, 14}),
+    ControlRow(kList, ControlKind::ListView, "", {7, 25, 86, 30}, style::kNone, {6, 6}),
+};
+constexpr DialogTemplate kGamma{813, "Gamma", 100, 60, dialog_style::kResizable, kGammaRows};
 
 constexpr int kBar = 300;
 constexpr std::array kBusyRows{
@@ -176,6 +182,30 @@ TEST_F(SheetWindow, TheSheetGrowsToHoldItsLargestPageAndKeepsThatAsItsMinimum)
     EXPECT_NEAR(client.y - close.GetBottom() - 1, templateGap.y, 2);
     // The tab control fills the space above the buttons.
     EXPECT_LT(book->GetRect().GetBottom(), close.GetTop());
+}
+
+TEST_F(SheetWindow, AResizablePageLaysOutItsControlsInTheSizeTheSheetGivesIt)
+{
+    ClickTab(2);
+    ASSERT_TRUE(WaitFor([&] { return sheet.GetActiveIndex() == 2; }));
+    wxWindow* page = book->GetPage(2);
+    wxWindow* list = page->FindWindow(kList);
+    wxWindow* other = page->FindWindow(kOther);
+    ASSERT_NE(list, nullptr);
+    // Made at the template's size, then given the (larger) page: the list fills what it gained.
+    const wxSize gained = page->GetSize() - page->ConvertDialogToPixels(wxSize(kGamma.width, kGamma.height));
+    EXPECT_GT(gained.x, 0);
+    const wxRect drawn(page->ConvertDialogToPixels(wxPoint(7, 25)), page->ConvertDialogToPixels(wxSize(86, 30)));
+    EXPECT_EQ(list->GetRect(), wxRect(drawn.GetPosition(), drawn.GetSize() + gained));
+    EXPECT_EQ(other->GetPosition(), page->ConvertDialogToPixels(wxPoint(7, 7)));
+
+    const wxSize before = list->GetSize();
+    const wxSize pageBefore = page->GetSize();
+    window->SetSize(window->GetSize() + wxSize(60, 40));
+    ASSERT_TRUE(WaitFor([&] { return page->GetSize() != pageBefore; }));
+    EXPECT_EQ(page->GetSize(), pageBefore + wxSize(60, 40));
+    EXPECT_EQ(list->GetSize(), before + wxSize(60, 40));
+    EXPECT_EQ(other->GetPosition(), page->ConvertDialogToPixels(wxPoint(7, 7)));
 }
 
 TEST_F(SheetWindow, EnterAnywhereInAPageWithADefaultButtonPressesIt)
