@@ -10,6 +10,8 @@ namespace qorfm {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+// A usage error the command explained itself: exits 2 without the usage text.
+inline constexpr int kExitUsageReported = -2;
 
 struct Target {
     std::string ip;
@@ -30,6 +32,8 @@ int RunBackup(const Target& target, std::span<const std::string> args);
 // Copy and Move of named files to this computer, as the program's window does them.
 int RunGet(const Target& target, std::span<const std::string> args);
 int RunMove(const Target& target, std::span<const std::string> args);
+// A data-log file's records read straight from the card, as the program's viewer reads them.
+int RunRecords(const Target& target, std::span<const std::string> args);
 // Fetches one file by TFTP from port 69 of the target (its --port does not apply).
 int RunTftpGet(const Target& target, std::span<const std::string> args);
 

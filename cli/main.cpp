@@ -21,6 +21,9 @@ constexpr qorfm::Command kCommands[] = {
     {"backup", "NAME... | --all", qorfm::RunBackup},
     {"get", kTransferUsage, qorfm::RunGet},
     {"move", kTransferUsage, qorfm::RunMove},
+    {"records",
+     "FILE [--all | --first N | --last N | --from I --to J | --from I --count [-]N] [--info] [--follow SECONDS]",
+     qorfm::RunRecords},
     {"tftp-get", "REMOTE LOCAL", qorfm::RunTftpGet},
 };
 
@@ -63,6 +66,7 @@ int main(int argc, char** argv)
     for (const qorfm::Command& c : kCommands) {
         if (c.name != args[nameAt]) continue;
         const int rc = c.run(target, std::span(args).subspan(i + 2));
+        if (rc == qorfm::kExitUsageReported) return qorfm::kExitUsage;
         return rc == qorfm::kExitUsage ? Usage() : rc;
     }
     return Usage();

@@ -69,6 +69,9 @@ public:
     virtual void OnSysCommand(int /*command*/) {}
     virtual void OnTimer(int /*timerId*/) {}
     virtual void OnTreeNotify(int /*id*/, const TreeNotify& /*notify*/) {}
+    // The user clicked the tab of `page` (or chose it by key) in the tab control `id`; the
+    // page shown has not changed.
+    virtual void OnPageSelecting(int /*id*/, int /*page*/) {}
 
 protected:
     IDialogView& View() const;

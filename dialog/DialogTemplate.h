@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -21,9 +22,10 @@ enum class ControlKind {
     ListView,   // report view: columns, rows, multiple selection unless style::kSingleSel
     IpField,    // IPv4 address: four number boxes of 0 to 255
     BoldComboBox,  // drop-down list whose items it draws itself, some of them in bold
-    Radio,      // radio button; consecutive radio rows form one group
+    Radio,      // radio button; a group runs from a radio that starts one to the next (see kGroup)
     Tree,       // tree of items with expand buttons and icons
     Progress,   // progress bar that can show its percentage as text
+    Tab,        // tab control of a property sheet: shows one of the sheet's pages at a time
 };
 
 // Style bits of a control. Initial states first, then bits that only some kinds use.
@@ -44,6 +46,9 @@ inline constexpr std::uint32_t kPathEllipsis = 1u << 11;  // Static: a long text
 // ListView: the rows are not stored in the control; their texts come from the behaviour
 // (IDialogView::SetRowSource), so that many thousands of rows cost nothing to show.
 inline constexpr std::uint32_t kVirtual = 1u << 12;
+// Radio: starts a new group. A template's first radio starts one anyway; every later radio
+// joins the group of the radio before it, whatever rows stand between them.
+inline constexpr std::uint32_t kGroup = 1u << 13;
 }  // namespace style
 
 // Style bits of the dialog itself.
@@ -52,6 +57,12 @@ inline constexpr std::uint32_t kNone = 0;
 inline constexpr std::uint32_t kResizable = 1u << 0;    // resizable frame; controls follow their anchors
 inline constexpr std::uint32_t kMinimizeBox = 1u << 1;
 inline constexpr std::uint32_t kMaximizeBox = 1u << 2;
+// A thin border and no caption, placed in the middle of its owner (a busy or progress window).
+inline constexpr std::uint32_t kNoCaption = 1u << 3;
+inline constexpr std::uint32_t kCentred = 1u << 4;
+// Enter anywhere in the window presses the default button, even on a focused button or in a
+// multi-line box. A page with a default button takes Enter before its sheet does.
+inline constexpr std::uint32_t kEnterAnywhere = 1u << 5;
 }  // namespace dialog_style
 
 // Rectangle in dialog units: x is a quarter of the font's average character width, y an
@@ -104,15 +115,32 @@ struct DialogTemplate {
     }
 };
 
-// A radio row begins a group unless the row before it (frames aside) is a radio button too.
+// A radio row begins a group when it carries style::kGroup or no radio row stands before it.
 inline bool StartsRadioGroup(const DialogTemplate& dialog, std::size_t row)
 {
     if (row >= dialog.controls.size() || dialog.controls[row].kind != ControlKind::Radio) return false;
-    while (row > 0) {
-        const ControlKind before = dialog.controls[--row].kind;
-        if (before != ControlKind::GroupBox) return before != ControlKind::Radio;
-    }
+    if ((dialog.controls[row].style & style::kGroup) != 0) return true;
+    while (row > 0)
+        if (dialog.controls[--row].kind == ControlKind::Radio) return false;
     return true;
+}
+
+// The ids of the radio group that holds the radio `id`, in template order; empty when `id` is
+// no radio of the template.
+inline std::vector<int> RadioGroupIds(const DialogTemplate& dialog, int id)
+{
+    std::size_t row = 0;
+    while (row < dialog.controls.size() && !(dialog.controls[row].id == id && dialog.controls[row].kind == ControlKind::Radio))
+        ++row;
+    if (row == dialog.controls.size()) return {};
+    while (!StartsRadioGroup(dialog, row)) --row;
+    std::vector<int> ids{dialog.controls[row].id};
+    for (++row; row < dialog.controls.size(); ++row) {
+        if (dialog.controls[row].kind != ControlKind::Radio) continue;
+        if (StartsRadioGroup(dialog, row)) break;
+        ids.push_back(dialog.controls[row].id);
+    }
+    return ids;
 }
 
 // Ids shared by every dialog, with the values dialog managers give them.

@@ -57,6 +57,8 @@ public:
     // system menu to extend, the menu opens on a right click on the window's background.
     virtual void AddSystemMenuItem(int command, std::string_view text) = 0;
     virtual void EnableWindow(bool enable) = 0;
+    // Brings the window to the front and gives it the keyboard.
+    virtual void ActivateWindow() = 0;
     // Ends a modal dialog with this result; the run that opened it returns it.
     virtual void EndDialog(int result) = 0;
     // Runs another dialog modally over this one and returns its result.
@@ -73,8 +75,12 @@ public:
     virtual void SetWaitCursor(bool wait) = 0;
     virtual void Repaint() = 0;
     // Handles one pending user-interface event, if any, so that long work on this thread
-    // stays responsive (and hears a Cancel button).
-    virtual void DispatchPending() = 0;
+    // stays responsive (and hears a Cancel button). False when it handled none. Asking the
+    // display costs more than a small step of work, so after finding nothing it asks again
+    // only a few milliseconds later; events wait no longer than that.
+    virtual bool DispatchPending() = 0;
+    // Handles the pending events until none is left or `milliseconds` have passed.
+    virtual void DispatchAllPending(int milliseconds) = 0;
 
     // Any control.
     virtual void SetText(int id, std::string_view text) = 0;
@@ -144,7 +150,19 @@ public:
 
 
     // Radio buttons take IsChecked, and SetCheck to check one, which clears the rest of its
-    // group (a radio button is not cleared on its own).
+    // group (a radio button is not cleared on its own). dialog/RadioGroup.h reads and sets a
+    // group as the index of its checked button.
+
+    // Tab controls (ControlKind::Tab) of property sheets: one page at a time. A page is a
+    // template of its own with its own behaviour, which acts on its own view. Pages are added
+    // before the window shows; a page's window is made, and its behaviour initialised, the
+    // first time it becomes the active page. The user's click on a tab changes nothing by
+    // itself: it calls the behaviour's OnPageSelecting, which decides (CPropertySheet).
+    virtual void AddPage(int id, const DialogTemplate& page, CDialogBehaviour& behaviour) = 0;
+    // Shows the page, making its window first if it has none; raises no event.
+    virtual void SetActivePage(int id, int page) = 0;
+    virtual int GetActivePage(int id) const = 0;  // -1 before the first SetActivePage
+    virtual int GetPageCount(int id) const = 0;
 
     // Trees. As a parent, kNoTreeItem stands for the top level.
     // Appends an item under parent with its picture and its picture while selected.

@@ -17,6 +17,7 @@
 #include "transfer/DuplicateFileDlg.h"
 #include "transfer/FileTransfer.h"
 #include "transfer/TransferTexts.h"
+#include "views/DataViewer.h"
 #include "window/RemoteText.h"
 #include "window/RenameFileDlg.h"
 #include "window/RowOrder.h"
@@ -131,6 +132,9 @@ void CQorFileListDlg::OnCommand(int id)
         break;
     case kRename:
         OnRenameFile();
+        break;
+    case kViewData:
+        OnViewSelectedFileData();
         break;
     case kBackupSelected:
         OnBackupSelected();
@@ -578,6 +582,30 @@ void CQorFileListDlg::OnRenameFile()
     RunCardCommand([&oldName, &newName](CCardFileAccess& card) {
         return UsesFileCommands() ? card.RenameFile(oldName, newName) : card.RenameFileByPacket(oldName, newName);
     });
+}
+
+void CQorFileListDlg::OnViewSelectedFileData()
+{
+    if (!m_pConnectedPanel) return;
+    qor::IPromptService& prompts = m_shell.Prompts();
+    const int selected = View().GetSelectedCount(kFileList);
+    if (selected >= 2) {
+        prompts.ShowMessage("Select only one Remote File to view data.", qor::MessageIcon::Error);
+        return;
+    }
+    const int entry = selected == 1 ? GetItemData(GetNextSelectedItem(-1)) : -1;
+    if (entry < 0) {
+        prompts.ShowMessage("Select Remote File to view data.", qor::MessageIcon::Error);
+        return;
+    }
+    const DIR_DATA& e = m_entries[static_cast<std::size_t>(entry)];
+    if (e.IsDirectory()) {
+        prompts.ShowMessage("Select Remote File not Directory.", qor::MessageIcon::Error);
+        return;
+    }
+    const std::string name = e.m_strName;
+    const std::unique_ptr<CCommInterface> channel = MakeChannel(*m_pConnectedPanel);
+    ViewDataLogFile(View(), *channel, name, prompts);
 }
 
 void CQorFileListDlg::OnBackupSelected()

@@ -89,6 +89,8 @@ private:
     void OnDeleteFiles();
     void DeleteSelectedFiles();
     void OnRenameFile();
+    // Opens the data viewer on the one selected file, over a channel of its own.
+    void OnViewSelectedFileData();
     void OnBackupSelected();
     void OnBackupAll();
 

@@ -1,38 +1,17 @@
 #include "dialog/ui/TemplateDialog.h"
 
 #include "datalog/ui/WxChildLayout.h"
-#include "resources/AppIcon.h"
-#include "dialog/ui/IpAddressCtrl.h"
-#include "dialog/ui/MultiLineButton.h"
-#include "dialog/ui/TextProgressCtrl.h"
-#include "dialog/ui/VirtualListCtrl.h"
 #include "dialog/ui/WxText.h"
-#include "dialog/ui/WxTree.h"
-#include "window/ui/ComboBoxBold.h"
-
-#include <wx/bitmap.h>
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/choice.h>
-#include <wx/listctrl.h>
-#include <wx/radiobut.h>
-#include <wx/statbmp.h>
-#include <wx/statbox.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
-#include <wx/treectrl.h>
-#include <wx/valtext.h>
 
 namespace qor::ui {
 
 namespace {
 
-// Four dialog units across make this many pixels with the templates' reference font.
-constexpr int kReferenceQuarterChar = 6;
-
 long DialogStyle(std::uint32_t style)
 {
     long wxStyle = wxDEFAULT_DIALOG_STYLE;
+    // A busy window: a thin border, no caption and nothing to close it with the mouse.
+    if ((style & dialog_style::kNoCaption) != 0) wxStyle = wxBORDER_SIMPLE;
     if ((style & dialog_style::kResizable) != 0) wxStyle |= wxRESIZE_BORDER;
     if ((style & dialog_style::kMinimizeBox) != 0) wxStyle |= wxMINIMIZE_BOX;
     if ((style & dialog_style::kMaximizeBox) != 0) wxStyle |= wxMAXIMIZE_BOX;
@@ -43,126 +22,22 @@ long DialogStyle(std::uint32_t style)
 
 CTemplateDialog::CTemplateDialog(wxWindow* parent, const DialogTemplate& dialog)
     : wxDialog(parent, wxID_ANY, ToWx(dialog.title), wxDefaultPosition, wxDefaultSize, DialogStyle(dialog.style)),
-      m_template(dialog)
+      m_controls(*this, dialog)
 {
     SetClientSize(ConvertDialogToPixels(wxSize(dialog.width, dialog.height)));
-    // Frames first, so that the controls inside them stay on top of them.
-    for (const ControlRow& entry : dialog.controls)
-        if (entry.kind == ControlKind::GroupBox) CreateControl(entry);
-    for (const ControlRow& entry : dialog.controls)
-        if (entry.kind != ControlKind::GroupBox) CreateControl(entry);
-
-    if ((dialog.style & dialog_style::kResizable) != 0) {
-        m_layout = std::make_unique<CWxChildLayout>();
-        m_layout->Attach(this);
-        for (const ControlRow& entry : dialog.controls)
-            if (entry.id != kIdStatic) m_layout->SetAnchor(entry.id, entry.anchors.horizontal, entry.anchors.vertical);
-    }
+    m_controls.Create();
 }
 
 CTemplateDialog::~CTemplateDialog() = default;
 
-wxWindow* CTemplateDialog::Control(int id) const
+void CTemplateDialog::GrowClientArea(const wxSize& extra)
 {
-    if (id == kIdStatic) return nullptr;
-    for (wxWindow* child : GetChildren())
-        if (child->GetId() == id) return child;
-    return nullptr;
-}
-
-int CTemplateDialog::DefaultId() const
-{
-    for (const ControlRow& entry : m_template.controls)
-        if (entry.kind == ControlKind::Button && (entry.style & style::kDefault) != 0) return entry.id;
-    return kIdOk;
-}
-
-int CTemplateDialog::ScalePixels(int pixels) const
-{
-    if (pixels < 0) return pixels;
-    const int quarterChar = ConvertDialogToPixels(wxSize(4, 0)).x;
-    return pixels * quarterChar / kReferenceQuarterChar;
-}
-
-wxWindow* CTemplateDialog::CreateControl(const ControlRow& entry)
-{
-    const wxPoint pos = ConvertDialogToPixels(wxPoint(entry.rect.x, entry.rect.y));
-    const wxSize size = ConvertDialogToPixels(wxSize(entry.rect.width, entry.rect.height));
-    const wxWindowID id = entry.id == kIdStatic ? wxID_ANY : entry.id;
-    const wxString text = ToWx(entry.text);
-    const std::uint32_t s = entry.style;
-
-    wxWindow* control = nullptr;
-    switch (entry.kind) {
-    case ControlKind::Static: {
-        long st = wxST_NO_AUTORESIZE;
-        if ((s & style::kRight) != 0) st |= wxALIGN_RIGHT;
-        if ((s & style::kCenter) != 0) st |= wxALIGN_CENTRE_HORIZONTAL;
-        if ((s & style::kPathEllipsis) != 0) st |= wxST_ELLIPSIZE_MIDDLE;
-        control = new wxStaticText(this, id, text, pos, size, st);
-        break;
+    if (extra.x <= 0 && extra.y <= 0) return;
+    SetClientSize(GetClientSize() + wxSize(std::max(0, extra.x), std::max(0, extra.y)));
+    if (CWxChildLayout* layout = m_controls.Layout()) {
+        layout->Resize();
+        m_controls.AttachLayout();
     }
-    case ControlKind::GroupBox:
-        control = new wxStaticBox(this, id, text, pos, size);
-        break;
-    case ControlKind::Icon:
-        control = new wxStaticBitmap(this, id, wxBitmap(kAppIconXpm), pos, size);
-        break;
-    case ControlKind::Edit: {
-        long st = 0;
-        if ((s & style::kMultiline) != 0) st |= wxTE_MULTILINE;
-        if ((s & style::kReadOnly) != 0) st |= wxTE_READONLY;
-        if ((s & style::kRight) != 0) st |= wxTE_RIGHT;
-        auto* edit = new wxTextCtrl(this, id, text, pos, size, st);
-        if ((s & style::kNumber) != 0) edit->SetValidator(wxTextValidator(wxFILTER_DIGITS));
-        control = edit;
-        break;
-    }
-    case ControlKind::Button: {
-        wxButton* button = (s & style::kMultiline) != 0 ? new CMultiLineButton(this, id, text, pos, size)
-                                                        : new wxButton(this, id, text, pos, size);
-        if ((s & style::kDefault) != 0) button->SetDefault();
-        control = button;
-        break;
-    }
-    case ControlKind::CheckBox:
-        control = new wxCheckBox(this, id, text, pos, size);
-        break;
-    case ControlKind::ComboBox:
-        control = new wxChoice(this, id, pos, size);
-        break;
-    case ControlKind::ListView: {
-        long st = wxLC_REPORT | wxBORDER_SUNKEN;
-        if ((s & style::kSingleSel) != 0) st |= wxLC_SINGLE_SEL;
-        if ((s & style::kGridLines) != 0) st |= wxLC_HRULES | wxLC_VRULES;
-        if ((s & style::kNoSortHeader) != 0) st |= wxLC_NO_SORT_HEADER;
-        if ((s & style::kVirtual) != 0)
-            control = new CVirtualListCtrl(this, id, pos, size, st);
-        else
-            control = new wxListCtrl(this, id, pos, size, st);
-        break;
-    }
-    case ControlKind::IpField:
-        control = new CIpAddressCtrl(this, id, pos, size);
-        break;
-    case ControlKind::BoldComboBox:
-        control = new CComboBoxBold(this, id, pos, size);
-        break;
-    case ControlKind::Radio: {
-        const auto row = static_cast<std::size_t>(&entry - m_template.controls.data());
-        control = new wxRadioButton(this, id, text, pos, size, StartsRadioGroup(m_template, row) ? wxRB_GROUP : 0);
-        break;
-    }
-    case ControlKind::Tree:
-        control = CreateTreeControl(this, id, pos, size);
-        break;
-    case ControlKind::Progress:
-        control = new CTextProgressCtrl(this, id, pos, size);
-        break;
-    }
-    if ((s & style::kDisabled) != 0) control->Disable();
-    if ((s & style::kHidden) != 0) control->Hide();
-    return control;
 }
 
 }  // namespace qor::ui

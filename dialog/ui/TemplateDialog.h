@@ -4,10 +4,9 @@
 // anchors.
 
 #include "dialog/DialogTemplate.h"
+#include "dialog/ui/TemplateControls.h"
 
 #include <wx/dialog.h>
-
-#include <memory>
 
 class CWxChildLayout;
 
@@ -18,21 +17,20 @@ public:
     CTemplateDialog(wxWindow* parent, const DialogTemplate& dialog);
     ~CTemplateDialog() override;
 
-    const DialogTemplate& Template() const { return m_template; }
+    const DialogTemplate& Template() const { return m_controls.Template(); }
+    CTemplateControls& Controls() { return m_controls; }
     // The control with this id, or nullptr.
-    wxWindow* Control(int id) const;
+    wxWindow* Control(int id) const { return m_controls.Control(id); }
     // The id Enter presses: the default button's, else kIdOk.
-    int DefaultId() const;
-    // A length in pixels at the templates' reference scale (the dialog font of the system the
-    // templates come from) converted to this dialog's scale.
-    int ScalePixels(int pixels) const;
-    CWxChildLayout* Layout() const { return m_layout.get(); }
+    int DefaultId() const { return m_controls.DefaultId(); }
+    int ScalePixels(int pixels) const { return m_controls.ScalePixels(pixels); }
+    CWxChildLayout* Layout() const { return m_controls.Layout(); }
+    // Makes the client area larger by `extra`; the controls follow their anchors, and the
+    // new size becomes the smallest the window may take.
+    void GrowClientArea(const wxSize& extra);
 
 private:
-    wxWindow* CreateControl(const ControlRow& entry);
-
-    const DialogTemplate& m_template;
-    std::unique_ptr<CWxChildLayout> m_layout;
+    CTemplateControls m_controls;
 };
 
 }  // namespace qor::ui

@@ -13,13 +13,16 @@
 #include <wx/icon.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace qor::ui {
@@ -48,10 +51,36 @@ void PlaceBeside(wxWindow* dialog, wxWindow* owner)
     dialog->Move(x, y);
 }
 
+// Centres a window over its owner, over the owner's parent while the owner is hidden or
+// minimized, else on the screen.
+void CentreOver(wxWindow* dialog, wxWindow* owner)
+{
+    const auto visible = [](wxWindow* w) {
+        const auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(w));
+        return w->IsShownOnScreen() && (top == nullptr || !top->IsIconized());
+    };
+    wxWindow* over = owner;
+    if (over != nullptr && !visible(over)) over = over->GetParent();
+    if (over == nullptr || !visible(over)) {
+        dialog->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+        return;
+    }
+    const wxRect area = over->GetScreenRect();
+    const wxSize size = dialog->GetSize();
+    dialog->Move(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+}
+
 }  // namespace
 
 CWxDialogView::CWxDialogView(CTemplateDialog& dialog, CDialogBehaviour& behaviour, bool modeless)
-    : m_dialog(&dialog), m_behaviour(&behaviour), m_modeless(modeless)
+    : m_dialog(&dialog), m_controls(&dialog.Controls()), m_behaviour(&behaviour), m_modeless(modeless)
+{
+    BindEvents();
+    m_behaviour->AttachView(this);
+}
+
+CWxDialogView::CWxDialogView(CTemplatePage& page, CDialogBehaviour& behaviour)
+    : m_dialog(&page), m_controls(&page.Controls()), m_behaviour(&behaviour), m_modeless(false), m_page(true)
 {
     BindEvents();
     m_behaviour->AttachView(this);
@@ -60,6 +89,8 @@ CWxDialogView::CWxDialogView(CTemplateDialog& dialog, CDialogBehaviour& behaviou
 CWxDialogView::~CWxDialogView()
 {
     m_alive.reset();
+    // Pages first: their behaviours may still reach the sheet until they are detached.
+    m_pages.clear();
     m_behaviour->AttachView(nullptr);
     m_behaviour = nullptr;
     m_timers.clear();
@@ -68,6 +99,18 @@ CWxDialogView::~CWxDialogView()
     // here instead would leave the window in the application's list of handlers with
     // pending events, which wx then asserts on for ever.
     if (m_dialog && m_modeless) m_dialog->Destroy();
+}
+
+CTemplateDialog* CWxDialogView::Window() const
+{
+    return dynamic_cast<CTemplateDialog*>(m_dialog.get());
+}
+
+CWxDialogView* CWxDialogView::PageView(int id, int page) const
+{
+    const auto it = m_pages.find(id);
+    if (it == m_pages.end() || page < 0 || page >= static_cast<int>(it->second.size())) return nullptr;
+    return it->second[static_cast<std::size_t>(page)].view.get();
 }
 
 int CWxDialogView::RunModalLoop()
@@ -96,22 +139,22 @@ CDialogBehaviour* CWxDialogView::Listener() const
 
 wxWindow* CWxDialogView::Find(int id) const
 {
-    wxWindow* control = m_dialog ? m_dialog->Control(id) : nullptr;
+    wxWindow* control = m_dialog ? m_controls->Control(id) : nullptr;
     wxASSERT_MSG(control != nullptr, wxString::Format("no control %d in dialog %d", id,
-                                                      m_dialog ? m_dialog->Template().id : 0));
+                                                      m_dialog ? m_controls->Template().id : 0));
     return control;
 }
 
 ControlKind CWxDialogView::KindOf(int id) const
 {
-    const ControlRow* entry = m_dialog ? m_dialog->Template().Find(id) : nullptr;
+    const ControlRow* entry = m_dialog ? m_controls->Template().Find(id) : nullptr;
     return entry != nullptr ? entry->kind : ControlKind::Static;
 }
 
 void CWxDialogView::BindEvents()
 {
-    CTemplateDialog& dialog = *m_dialog;
-    for (const ControlRow& entry : dialog.Template().controls) {
+    wxWindow& dialog = *m_dialog;
+    for (const ControlRow& entry : m_controls->Template().controls) {
         const int id = entry.id;
         if (id == kIdStatic) continue;
         switch (entry.kind) {
@@ -163,6 +206,21 @@ void CWxDialogView::BindEvents()
         case ControlKind::Tree:
             BindTree(id, Get<wxTreeCtrl>(id));
             break;
+        case ControlKind::Tab:
+            // The sheet decides whether the page changes: the click is only reported, and
+            // only once the notebook has finished with it.
+            On(dialog, wxEVT_NOTEBOOK_PAGE_CHANGING, [this, id](wxBookCtrlEvent& event) {
+                if (Listener() == nullptr) {
+                    event.Skip();
+                    return;
+                }
+                event.Veto();
+                const int page = event.GetSelection();
+                Later([this, id, page] {
+                    if (CDialogBehaviour* b = Listener()) b->OnPageSelecting(id, page);
+                });
+            }, id);
+            break;
         case ControlKind::Static:
         case ControlKind::GroupBox:
         case ControlKind::Icon:
@@ -172,6 +230,8 @@ void CWxDialogView::BindEvents()
         }
     }
     On(dialog, wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) { OnCharHook(event); });
+    // A page's window hears no closing; Escape and F1 are its sheet's.
+    if (m_page) return;
     On(dialog, wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) { OnContextMenu(event); });
     On(dialog, wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         CDialogBehaviour* b = Listener();
@@ -198,7 +258,14 @@ void CWxDialogView::OnCharHook(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    switch (event.GetKeyCode()) {
+    const int key = event.GetKeyCode();
+    const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+    // A page takes Enter when it has a default button of its own; the rest goes to its sheet.
+    if (m_page) {
+        if (!enter || !m_controls->HasDefaultButton() || !PressDefault(*b)) event.Skip();
+        return;
+    }
+    switch (key) {
     case WXK_ESCAPE:
         b->OnCommand(kIdCancel);
         return;
@@ -206,22 +273,31 @@ void CWxDialogView::OnCharHook(wxKeyEvent& event)
         b->OnHelp();
         return;
     case WXK_RETURN:
-    case WXK_NUMPAD_ENTER: {
-        // A focused button takes Enter itself, and so does a multi-line box.
-        wxWindow* focus = wxWindow::FindFocus();
-        if (dynamic_cast<wxButton*>(focus) != nullptr) break;
-        if (auto* edit = dynamic_cast<wxTextCtrl*>(focus); edit != nullptr && edit->IsMultiLine()) break;
-        const int id = m_dialog->DefaultId();
-        // A default button that is disabled or hidden makes Enter do nothing.
-        if (wxWindow* button = m_dialog->Control(id); button != nullptr && !button->IsThisEnabled()) return;
-        if (wxWindow* button = m_dialog->Control(id); button != nullptr && !button->IsShown()) return;
-        b->OnCommand(id);
-        return;
-    }
+    case WXK_NUMPAD_ENTER:
+        if (PressDefault(*b)) return;
+        break;
     default:
         break;
     }
     event.Skip();
+}
+
+bool CWxDialogView::PressDefault(CDialogBehaviour& behaviour)
+{
+    // A focused button takes Enter itself, and so does a multi-line box that can be edited,
+    // unless the window takes Enter anywhere.
+    if ((m_controls->Template().style & dialog_style::kEnterAnywhere) == 0) {
+        wxWindow* focus = wxWindow::FindFocus();
+        if (dynamic_cast<wxButton*>(focus) != nullptr) return false;
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(focus); edit != nullptr && edit->IsMultiLine() && edit->IsEditable())
+            return false;
+    }
+    const int id = m_controls->DefaultId();
+    // A default button that is disabled or hidden makes Enter do nothing.
+    if (wxWindow* button = m_controls->Control(id); button != nullptr && (!button->IsThisEnabled() || !button->IsShown()))
+        return true;
+    behaviour.OnCommand(id);
+    return true;
 }
 
 void CWxDialogView::OnContextMenu(wxContextMenuEvent& event)
@@ -242,17 +318,17 @@ void CWxDialogView::OnContextMenu(wxContextMenuEvent& event)
 
 void CWxDialogView::SetTitle(std::string_view title)
 {
-    if (m_dialog) m_dialog->SetTitle(ToWx(title));
+    if (m_dialog) m_dialog->SetLabel(ToWx(title));
 }
 
 std::string CWxDialogView::GetTitle() const
 {
-    return m_dialog ? FromWx(m_dialog->GetTitle()) : std::string();
+    return m_dialog ? FromWx(m_dialog->GetLabel()) : std::string();
 }
 
 void CWxDialogView::SetAppIcon()
 {
-    if (m_dialog) m_dialog->SetIcon(wxIcon(kAppIconXpm));
+    if (CTemplateDialog* dialog = Window()) dialog->SetIcon(wxIcon(kAppIconXpm));
 }
 
 void CWxDialogView::AddSystemMenuItem(int command, std::string_view text)
@@ -265,9 +341,20 @@ void CWxDialogView::EnableWindow(bool enable)
     if (m_dialog) m_dialog->Enable(enable);
 }
 
-void CWxDialogView::EndDialog(int result)
+void CWxDialogView::ActivateWindow()
 {
     if (!m_dialog) return;
+    wxWindow* top = wxGetTopLevelParent(m_dialog.get());
+    // Raising a window that is not shown yet would show it.
+    if (top == nullptr || !top->IsShown()) return;
+    top->Raise();
+    top->SetFocus();
+}
+
+void CWxDialogView::EndDialog(int result)
+{
+    wxASSERT_MSG(!m_page, "a page ends with its sheet");
+    if (!m_dialog || m_page) return;
     if (m_modeless) {
         m_dialog->Hide();
         return;
@@ -328,10 +415,34 @@ void CWxDialogView::Repaint()
     m_dialog->Update();
 }
 
-void CWxDialogView::DispatchPending()
+namespace {
+
+// Asking the display whether anything is pending costs tens of microseconds, more than a
+// read of 254 bytes from a panel on the same machine; after an empty answer the next
+// question waits this long. The event loop is the process's one, and so is this.
+constexpr std::chrono::milliseconds kQuietAfterNothing{5};
+std::chrono::steady_clock::time_point g_nextAsk;
+
+}  // namespace
+
+bool CWxDialogView::DispatchPending()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now < g_nextAsk) return false;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr || !loop->Pending()) {
+        g_nextAsk = now + kQuietAfterNothing;
+        return false;
+    }
+    loop->Dispatch();
+    return true;
+}
+
+void CWxDialogView::DispatchAllPending(int milliseconds)
 {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop != nullptr && loop->Pending()) loop->Dispatch();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (loop != nullptr && std::chrono::steady_clock::now() < deadline && loop->Pending()) loop->Dispatch();
 }
 
 void CWxDialogView::SetText(int id, std::string_view text)
@@ -421,7 +532,7 @@ void CWxDialogView::SetFocus(int id)
 int CWxDialogView::GetFocus() const
 {
     for (wxWindow* w = wxWindow::FindFocus(); w != nullptr && m_dialog; w = w->GetParent()) {
-        if (w->GetParent() == m_dialog.get()) return m_dialog->Template().Find(w->GetId()) != nullptr ? w->GetId() : 0;
+        if (w->GetParent() == m_dialog.get()) return m_controls->Template().Find(w->GetId()) != nullptr ? w->GetId() : 0;
         if (w->IsTopLevel()) break;
     }
     return 0;
@@ -475,6 +586,9 @@ int RunModalDialog(wxWindow* parent, const DialogTemplate& dialog, CDialogBehavi
 {
     CTemplateDialog window(parent, dialog);
     CWxDialogView view(window, behaviour, false);
+    // The other windows take no input from here on: an initialisation that pumps events (a
+    // read with its progress) must not let the owner start a second one meanwhile.
+    wxWindowDisabler others(&window);
     behaviour.OnInitDialog();
     window.CentreOnParent();
     return view.RunModalLoop();
@@ -486,10 +600,57 @@ std::unique_ptr<CWxDialogView> OpenModelessDialog(wxWindow* parent, const Dialog
     auto* window = new CTemplateDialog(parent, dialog);
     auto view = std::make_unique<CWxDialogView>(*window, behaviour, true);
     behaviour.OnInitDialog();
-    PlaceBeside(window, parent);
+    if ((dialog.style & dialog_style::kCentred) != 0)
+        CentreOver(window, parent);
+    else
+        PlaceBeside(window, parent);
     window->Show();
     view->ApplyInitialFocus();
     return view;
+}
+
+// ---- tab controls ------------------------------------------------------------------------
+
+void CWxDialogView::AddPage(int id, const DialogTemplate& page, CDialogBehaviour& behaviour)
+{
+    auto* book = Get<wxNotebook>(id);
+    if (book == nullptr) return;
+    Quiet quiet(*this);
+    auto* window = new CTemplatePage(book, page);
+    book->AddPage(window, ToWx(page.title), false);
+    m_pages[id].push_back({window, &behaviour, nullptr});
+    // The sheet grows to hold its largest page, as its template's tab control may be smaller.
+    if (CTemplateDialog* sheet = Window()) sheet->GrowClientArea(book->CalcSizeFromPage(window->TemplateSize()) - book->GetSize());
+}
+
+void CWxDialogView::SetActivePage(int id, int page)
+{
+    auto* book = Get<wxNotebook>(id);
+    auto it = m_pages.find(id);
+    if (book == nullptr || it == m_pages.end() || page < 0 || page >= static_cast<int>(it->second.size())) return;
+    {
+        Quiet quiet(*this);
+        book->ChangeSelection(static_cast<std::size_t>(page));
+    }
+    PageSlot& slot = it->second[static_cast<std::size_t>(page)];
+    if (slot.view || !slot.window) return;
+    slot.window->CreateControls();
+    slot.view = std::make_unique<CWxDialogView>(*slot.window, *slot.behaviour);
+    slot.behaviour->OnInitDialog();
+}
+
+int CWxDialogView::GetActivePage(int id) const
+{
+    const auto it = m_pages.find(id);
+    if (it == m_pages.end()) return -1;
+    auto* book = Get<wxNotebook>(id);
+    return book == nullptr ? -1 : book->GetSelection();
+}
+
+int CWxDialogView::GetPageCount(int id) const
+{
+    auto* book = Get<wxNotebook>(id);
+    return book == nullptr ? 0 : static_cast<int>(book->GetPageCount());
 }
 
 }  // namespace qor::ui

@@ -5,6 +5,7 @@
 
 #include "dialog/DialogBehaviour.h"
 #include "dialog/ui/TemplateDialog.h"
+#include "dialog/ui/TemplatePage.h"
 
 #include <wx/weakref.h>
 
@@ -30,11 +31,16 @@ public:
     // Attaches the behaviour to the dialog. A modeless view destroys its window when it is
     // released; a modal one leaves that to the run.
     CWxDialogView(CTemplateDialog& dialog, CDialogBehaviour& behaviour, bool modeless);
+    // The view of a page of a property sheet; the sheet's tab control owns the window.
+    CWxDialogView(CTemplatePage& page, CDialogBehaviour& behaviour);
     ~CWxDialogView() override;
     CWxDialogView(const CWxDialogView&) = delete;
     CWxDialogView& operator=(const CWxDialogView&) = delete;
 
-    CTemplateDialog* Window() const { return m_dialog.get(); }
+    // The dialog; nullptr for a page, or once the window is gone.
+    CTemplateDialog* Window() const;
+    // The view of a page whose window exists, or nullptr.
+    CWxDialogView* PageView(int id, int page) const;
     // Shows the window and runs a nested event loop until EndDialog; every other top-level
     // window that exists now is disabled meanwhile. Windows opened later (a modeless dialog of
     // this one) stay usable, which a native modal run would not allow on every platform.
@@ -47,6 +53,7 @@ public:
     void SetAppIcon() override;
     void AddSystemMenuItem(int command, std::string_view text) override;
     void EnableWindow(bool enable) override;
+    void ActivateWindow() override;
     void EndDialog(int result) override;
     int RunModal(const DialogTemplate& dialog, CDialogBehaviour& behaviour) override;
     std::unique_ptr<IDialogView> OpenModeless(const DialogTemplate& dialog, CDialogBehaviour& behaviour) override;
@@ -55,7 +62,8 @@ public:
     void StopTimer(int timerId) override;
     void SetWaitCursor(bool wait) override;
     void Repaint() override;
-    void DispatchPending() override;
+    bool DispatchPending() override;
+    void DispatchAllPending(int milliseconds) override;
 
     void SetText(int id, std::string_view text) override;
     std::string GetText(int id) const override;
@@ -129,6 +137,11 @@ public:
 
     int TrackPopupMenu(std::span<const MenuCommand> commands) override;
 
+    void AddPage(int id, const DialogTemplate& page, CDialogBehaviour& behaviour) override;
+    void SetActivePage(int id, int page) override;
+    int GetActivePage(int id) const override;
+    int GetPageCount(int id) const override;
+
 private:
     // Counts changes in progress; events raised meanwhile are ours, not the user's.
     class Quiet {
@@ -162,16 +175,27 @@ private:
     void BindEvents();
     void BindList(int id, wxListCtrl* list);
     void OnCharHook(wxKeyEvent& event);
+    // Enter presses the default button; false when the focused control takes it itself.
+    bool PressDefault(CDialogBehaviour& behaviour);
     bool IsDropDownOpen() const;
     void OnContextMenu(wxContextMenuEvent& event);
     void ForwardList(int id, const ListNotify& notify);
     void BindTree(int id, wxTreeCtrl* tree);
 
+    struct PageSlot {
+        wxWeakRef<CTemplatePage> window;
+        CDialogBehaviour* behaviour = nullptr;
+        std::unique_ptr<CWxDialogView> view;
+    };
+
     // Expires first when the view goes; every handler bound through On holds a weak reference.
     std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
-    wxWeakRef<CTemplateDialog> m_dialog;
+    // The dialog, or the page; m_controls is its template's controls while it exists.
+    wxWeakRef<wxWindow> m_dialog;
+    CTemplateControls* m_controls;
     CDialogBehaviour* m_behaviour;
     bool m_modeless;
+    bool m_page = false;
     mutable int m_quiet = 0;
     int m_waitCursor = 0;
     int m_initialFocus = 0;
@@ -182,6 +206,8 @@ private:
     std::vector<std::pair<int, std::string>> m_systemMenu;
     // Trees whose selection is brought into view once they redraw again.
     std::map<int, TreeItem> m_showWhenThawed;
+    // The pages of each tab control, in tab order.
+    std::map<int, std::vector<PageSlot>> m_pages;
 };
 
 template <class T>

@@ -134,7 +134,7 @@ void CWxDialogView::InsertColumn(int id, int column, const ListColumn& heading)
 {
     Quiet quiet(*this);
     if (auto* list = Get<wxListCtrl>(id))
-        list->InsertColumn(column, ToWx(heading.title), Alignment(heading.align), m_dialog->ScalePixels(heading.width));
+        list->InsertColumn(column, ToWx(heading.title), Alignment(heading.align), m_controls->ScalePixels(heading.width));
 }
 
 void CWxDialogView::SetColumnWidth(int id, int column, int width)
@@ -145,7 +145,7 @@ void CWxDialogView::SetColumnWidth(int id, int column, int width)
     if (auto* rows = dynamic_cast<CVirtualListCtrl*>(list); rows != nullptr && width < 0)
         rows->FitColumn(column, width == kColumnAutoSizeUseHeader);
     else
-        list->SetColumnWidth(column, m_dialog->ScalePixels(width));
+        list->SetColumnWidth(column, m_controls->ScalePixels(width));
 }
 
 int CWxDialogView::GetColumnCount(int id) const

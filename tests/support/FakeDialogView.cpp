@@ -142,7 +142,7 @@ qor::CDialogBehaviour* FakeDialogView::Listener(const char* action)
 FakeDialogView::Control& FakeDialogView::UserTarget(int id, const char* action)
 {
     Control& c = At(id, action);
-    if (c.source != nullptr && (!c.shown || !c.enabled || !m_windowEnabled))
+    if (c.source != nullptr && (!c.shown || !c.enabled || !TakesInput()))
         ADD_FAILURE() << action << ": control " << id << " is " << (c.shown ? "disabled" : "hidden");
     return c;
 }
@@ -293,19 +293,38 @@ void FakeDialogView::PickItem(int id, int item)
 void FakeDialogView::PressEnter()
 {
     int id = qor::kIdOk;
+    bool hasDefault = false;
     for (const qor::ControlRow& entry : m_template.controls)
-        if (entry.kind == ControlKind::Button && (entry.style & qor::style::kDefault) != 0) id = entry.id;
+        if (entry.kind == ControlKind::Button && (entry.style & qor::style::kDefault) != 0) {
+            id = entry.id;
+            hasDefault = true;
+        }
+    // A page without a default button leaves Enter to its sheet.
+    if (m_pParent != nullptr && !hasDefault) {
+        m_pParent->PressEnter();
+        return;
+    }
+    if (!TakesInput()) ADD_FAILURE() << "Enter in a window that is disabled";
     if (auto it = m_controls.find(id); it != m_controls.end() && (!it->second.enabled || !it->second.shown)) return;
     if (qor::CDialogBehaviour* b = Listener("Enter")) b->OnCommand(id);
 }
 
 void FakeDialogView::PressEscape()
 {
+    if (m_pParent != nullptr) {
+        m_pParent->PressEscape();
+        return;
+    }
+    if (!TakesInput()) ADD_FAILURE() << "Escape in a window that is disabled";
     if (qor::CDialogBehaviour* b = Listener("Escape")) b->OnCommand(qor::kIdCancel);
 }
 
 void FakeDialogView::PressF1()
 {
+    if (m_pParent != nullptr) {
+        m_pParent->PressF1();
+        return;
+    }
     if (qor::CDialogBehaviour* b = Listener("F1")) b->OnHelp();
 }
 
@@ -323,6 +342,18 @@ void FakeDialogView::ChooseSystemMenuItem(int command)
     }
     if (!m_windowEnabled) ADD_FAILURE() << "window menu of a disabled window";
     if (qor::CDialogBehaviour* b = Listener("window menu")) b->OnSysCommand(command);
+}
+
+void FakeDialogView::ClickTab(int id, int page)
+{
+    UserTarget(id, "ClickTab");
+    const Pages* pages = PagesOf(id, "ClickTab");
+    if (pages == nullptr) return;
+    if (page < 0 || page >= static_cast<int>(pages->slots.size())) {
+        ADD_FAILURE() << "ClickTab: no page " << page;
+        return;
+    }
+    if (qor::CDialogBehaviour* b = Listener("ClickTab")) b->OnPageSelecting(id, page);
 }
 
 void FakeDialogView::RunDeferred()
@@ -427,7 +458,13 @@ void FakeDialogView::SetWaitCursor(bool wait)
     if (m_waitCursor < 0) ADD_FAILURE() << "wait cursor ended more often than begun";
 }
 
-void FakeDialogView::DispatchPending()
+bool FakeDialogView::DispatchPending()
+{
+    if (onDispatchPending) onDispatchPending();
+    return false;
+}
+
+void FakeDialogView::DispatchAllPending(int /*milliseconds*/)
 {
     if (onDispatchPending) onDispatchPending();
 }
@@ -530,16 +567,8 @@ bool FakeDialogView::IsChecked(int id) const
 
 void FakeDialogView::CheckRadio(Control& radio)
 {
-    // The group: the run of radio rows around this one.
-    const auto rows = m_template.controls;
-    std::size_t start = static_cast<std::size_t>(radio.source - rows.data());
-    while (!qor::StartsRadioGroup(m_template, start)) --start;
-    for (std::size_t row = start; row < rows.size(); ++row) {
-        const qor::ControlRow& entry = rows[row];
-        if (entry.kind == ControlKind::GroupBox) continue;
-        if (entry.kind != ControlKind::Radio || (row != start && qor::StartsRadioGroup(m_template, row))) break;
-        if (auto it = m_controls.find(entry.id); it != m_controls.end()) it->second.checked = false;
-    }
+    for (int id : qor::RadioGroupIds(m_template, radio.source->id))
+        if (auto it = m_controls.find(id); it != m_controls.end()) it->second.checked = false;
     radio.checked = true;
 }
 
@@ -784,6 +813,71 @@ bool FakeDialogView::IsItemBold(int id, int item) const
     const auto& bold = Of(id, ControlKind::BoldComboBox, "IsItemBold").bold;
     const auto it = bold.find(item);
     return it != bold.end() && it->second;
+}
+
+// ---- tab controls ------------------------------------------------------------------------
+
+FakeDialogView::Pages* FakeDialogView::PagesOf(int id, const char* what)
+{
+    Control& tab = Of(id, ControlKind::Tab, what);
+    if (tab.source == nullptr) return nullptr;
+    return &m_pages[id];
+}
+
+const FakeDialogView::Pages* FakeDialogView::PagesOf(int id, const char* what) const
+{
+    return const_cast<FakeDialogView*>(this)->PagesOf(id, what);
+}
+
+void FakeDialogView::AddPage(int id, const qor::DialogTemplate& page, qor::CDialogBehaviour& behaviour)
+{
+    if (Pages* pages = PagesOf(id, "AddPage")) pages->slots.push_back({&page, &behaviour, nullptr});
+}
+
+void FakeDialogView::SetActivePage(int id, int page)
+{
+    Pages* pages = PagesOf(id, "SetActivePage");
+    if (pages == nullptr) return;
+    if (page < 0 || page >= static_cast<int>(pages->slots.size())) {
+        ADD_FAILURE() << "SetActivePage: no page " << page;
+        return;
+    }
+    pages->active = page;
+    PageSlot& slot = pages->slots[static_cast<std::size_t>(page)];
+    if (slot.view) return;
+    slot.view = std::make_unique<FakeDialogView>(*slot.source);
+    slot.view->m_pParent = this;
+    slot.view->Open(*slot.behaviour);
+}
+
+int FakeDialogView::GetActivePage(int id) const
+{
+    const Pages* pages = PagesOf(id, "GetActivePage");
+    return pages == nullptr ? -1 : pages->active;
+}
+
+int FakeDialogView::GetPageCount(int id) const
+{
+    const Pages* pages = PagesOf(id, "GetPageCount");
+    return pages == nullptr ? 0 : static_cast<int>(pages->slots.size());
+}
+
+FakeDialogView* FakeDialogView::Page(int id, int page) const
+{
+    const Pages* pages = PagesOf(id, "Page");
+    if (pages == nullptr || page < 0 || page >= static_cast<int>(pages->slots.size())) {
+        ADD_FAILURE() << "Page: no page " << page;
+        return nullptr;
+    }
+    return pages->slots[static_cast<std::size_t>(page)].view.get();
+}
+
+std::vector<std::string> FakeDialogView::PageTitles(int id) const
+{
+    std::vector<std::string> titles;
+    if (const Pages* pages = PagesOf(id, "PageTitles"))
+        for (const PageSlot& slot : pages->slots) titles.emplace_back(slot.source->title);
+    return titles;
 }
 
 }  // namespace qortest

@@ -53,6 +53,8 @@ public:
     void MovePointerOver(int id) { m_pointerOver = id; }
     // Chooses a command of the window's menu; fails the test when the menu lacks it.
     void ChooseSystemMenuItem(int command);
+    // Clicks the tab of a page of a tab control (the sheet decides whether the page changes).
+    void ClickTab(int id, int page);
     // Delivers the deferred calls posted so far.
     void RunDeferred();
     void FireTimer(int timerId);
@@ -74,6 +76,11 @@ public:
     bool HasAppIcon() const { return m_appIcon; }
     const std::vector<std::pair<int, std::string>>& SystemMenu() const { return m_systemMenu; }
     bool IsWindowEnabled() const { return m_windowEnabled; }
+    // How often the behaviour brought the window to the front.
+    int Activations() const { return m_activations; }
+    // The view of a page of a tab control: nullptr until its window was made.
+    FakeDialogView* Page(int id, int page) const;
+    std::vector<std::string> PageTitles(int id) const;
     int TimerPeriod(int timerId) const;  // 0 when stopped
 
     // qor::IDialogView
@@ -82,6 +89,7 @@ public:
     void SetAppIcon() override { m_appIcon = true; }
     void AddSystemMenuItem(int command, std::string_view text) override { m_systemMenu.emplace_back(command, text); }
     void EnableWindow(bool enable) override { m_windowEnabled = enable; }
+    void ActivateWindow() override { ++m_activations; }
     void EndDialog(int result) override;
     int RunModal(const qor::DialogTemplate& dialog, qor::CDialogBehaviour& behaviour) override;
     std::unique_ptr<qor::IDialogView> OpenModeless(const qor::DialogTemplate& dialog,
@@ -91,7 +99,8 @@ public:
     void StopTimer(int timerId) override { m_timers.erase(timerId); }
     void SetWaitCursor(bool wait) override;
     void Repaint() override {}
-    void DispatchPending() override;
+    bool DispatchPending() override;
+    void DispatchAllPending(int milliseconds) override;
 
     void SetText(int id, std::string_view text) override;
     std::string GetText(int id) const override;
@@ -165,6 +174,11 @@ public:
 
     int TrackPopupMenu(std::span<const qor::MenuCommand> commands) override;
 
+    void AddPage(int id, const qor::DialogTemplate& page, qor::CDialogBehaviour& behaviour) override;
+    void SetActivePage(int id, int page) override;
+    int GetActivePage(int id) const override;
+    int GetPageCount(int id) const override;
+
     // Trees: what the user does. A click selects the item; the expand button needs children
     // (collapsing an item whose descendant is selected selects the item first); a double
     // click selects, reports, then expands or collapses; a right click selects and reports.
@@ -231,6 +245,15 @@ private:
         int treeRedrawOff = 0;
         qor::CProgressBarState progress;
     };
+    struct PageSlot {
+        const qor::DialogTemplate* source = nullptr;
+        qor::CDialogBehaviour* behaviour = nullptr;
+        std::unique_ptr<FakeDialogView> view;
+    };
+    struct Pages {
+        std::vector<PageSlot> slots;
+        int active = -1;
+    };
     // The modeless dialogs owned by a view; shared so that either may go first.
     using ModelessSet = std::vector<FakeDialogView*>;
 
@@ -248,6 +271,10 @@ private:
     bool RowOk(const Control& c, int row, const char* what) const;
     Control& UserTarget(int id, const char* action);
     qor::CDialogBehaviour* Listener(const char* action);
+    // The window takes input: it is enabled, and so is the sheet of a page.
+    bool TakesInput() const { return m_windowEnabled && (m_pParent == nullptr || m_pParent->TakesInput()); }
+    Pages* PagesOf(int id, const char* what);
+    const Pages* PagesOf(int id, const char* what) const;
     void Notify(int id, const qor::ListNotify& notify);
     void ChangeRowState(int id, Control& list, int row, bool selected, bool focused);
     void CheckRadio(Control& radio);
@@ -267,6 +294,9 @@ private:
     std::optional<int> m_result;
     std::string m_title;
     bool m_windowEnabled = true;
+    int m_activations = 0;
+    FakeDialogView* m_pParent = nullptr;  // the sheet of a page
+    std::map<int, Pages> m_pages;
     int m_focus = 0;
     int m_waitCursor = 0;
     int m_pointerOver = 0;

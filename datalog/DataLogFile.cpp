@@ -1,0 +1,362 @@
+#include "datalog/DataLogFile.h"
+
+#include "datalog/CsvLine.h"
+#include "datalog/DataLogSource.h"
+#include "datalog/ReadProgress.h"
+#include "panels/StringFields.h"
+#include "dialog/PromptService.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view lower)
+{
+    return std::equal(text.begin(), text.end(), lower.begin(), lower.end(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+void ShowReadStatus(IReadProgress* pProgress, std::uint32_t done, std::uint32_t count)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Reading %u of %u records...", done, count);
+    pProgress->SetStatusText(text);
+}
+
+}  // namespace
+
+CDataLogFile::CDataLogFile(IDataLogSource* pCardFile, qor::IPromptService* pPrompts)
+    : m_pCardFile(nullptr), m_pPrompts(pPrompts)
+{
+    Close();
+    m_pCardFile = pCardFile;
+}
+
+CDataLogFile::~CDataLogFile()
+{
+    Close();
+}
+
+void CDataLogFile::Close()
+{
+    m_nRecordLength = 0;
+    m_nFileSize = 0;
+    m_nRecordCount = 0;
+    m_nStartIndex = 1;
+    m_bMilliseconds = false;
+    m_nReadCount = kDefaultReadCount;
+    if (m_pCardFile) {
+        m_pCardFile->CloseFile();
+        m_pCardFile = nullptr;
+    }
+}
+
+void CDataLogFile::ShowFileMessage(const char* prefix)
+{
+    if (!m_pPrompts) return;
+    const std::string text = prefix + m_strPath + "\n" + (m_pCardFile ? m_pCardFile->GetErrorText() : std::string());
+    m_pPrompts->ShowMessage(text, qor::MessageIcon::Error);
+}
+
+bool CDataLogFile::Open(std::string_view path)
+{
+    if (!m_pCardFile) return false;
+    m_strPath = path;
+    std::uint32_t size = 0;
+    m_nFileSize = m_pCardFile->OpenFile(path, size) ? size : 0;
+    if (m_nFileSize == 0) {
+        ShowFileMessage("Unable to open file ");
+        return false;
+    }
+    std::string text;
+    std::size_t lineFeeds = 0;
+    std::array<std::uint8_t, IDataLogSource::kChunkCapacity> chunk{};
+    while (lineFeeds < 3 && text.size() < kMaxHeaderBytes) {
+        std::size_t n = 0;
+        if (!m_pCardFile->ReadChunk(chunk, n)) {
+            ShowFileMessage("Unable to read file ");
+            break;
+        }
+        if (n == 0) break;
+        n = std::min(n, chunk.size());
+        lineFeeds += static_cast<std::size_t>(
+            std::count(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), std::uint8_t{'\n'}));
+        text.append(reinterpret_cast<const char*>(chunk.data()), n);
+    }
+    const bool ok = lineFeeds >= 3 && ParseHeader(text);
+    if (!ok) Close();
+    return ok;
+}
+
+bool CDataLogFile::ParseHeader(std::string_view text)
+{
+    // The first three lines exactly: an empty line is a line, so that the header's length
+    // stays the offset of record 1.
+    const std::size_t end1 = text.find('\n');
+    const std::size_t end2 = text.find('\n', end1 + 1);
+    const std::size_t end3 = text.find('\n', end2 + 1);
+    m_strHeader = text.substr(0, end1);
+    CCsvSplitter columns;
+    if (columns.Split(m_strHeader) < 3 || !EqualsIgnoringCase(TrimBlanks(columns.Field(0)), "date") ||
+        !EqualsIgnoringCase(TrimBlanks(columns.Field(1)), "time"))
+        return false;
+    const std::string_view line2 = text.substr(end1 + 1, end2 - end1 - 1);
+    m_firstRecordTime = ParseLineTime(line2);
+    m_nRecordLength = static_cast<std::uint32_t>(line2.size() + 1);
+    m_nRecordCount = GetRecordCount();
+    if (m_nRecordLength < 3 || m_nRecordCount == 0) return false;
+    return end3 - end2 == m_nRecordLength;
+}
+
+std::uint32_t CDataLogFile::GetRecordCount() const
+{
+    // A closed reader, or a file cut back into its header, holds no records.
+    if (m_nRecordLength == 0 || m_nFileSize < HeaderLength()) return 0;
+    return (m_nFileSize - HeaderLength()) / m_nRecordLength;
+}
+
+bool CDataLogFile::SeekToRecord(std::uint32_t index)
+{
+    if (index == 0) return false;
+    const std::uint64_t offset = std::uint64_t{index - 1} * m_nRecordLength + HeaderLength();
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
+    std::int32_t position = -1;
+    return m_pCardFile->SeekFile(0, static_cast<std::int32_t>(offset), position) &&
+           static_cast<std::uint64_t>(position) == offset;
+}
+
+void CDataLogFile::ReadRecordBlock(std::uint32_t first, std::uint32_t count, bool store)
+{
+    if (!m_pCardFile || count == 0 || m_nRecordLength == 0) return;
+    if (m_pProgress) {
+        m_pProgress->SetProgressRange(0, count);
+        ShowReadStatus(m_pProgress, 1, count);
+    }
+    // Records read from anywhere but their own offset would be cached under wrong indices.
+    if (!SeekToRecord(first)) return;
+
+    const std::uint64_t wanted = std::uint64_t{count} * m_nRecordLength;
+    // Indices past the largest one cannot be numbered.
+    const std::uint64_t lines =
+        std::min<std::uint64_t>(count, std::uint64_t{std::numeric_limits<std::uint32_t>::max()} - first + 1);
+    std::size_t columns = 0;
+    if (store) {
+        CCsvSplitter header;
+        columns = header.Split(m_strHeader);
+    }
+    CCsvSplitter fields;
+    std::string line;  // the line being gathered; never longer than a record
+    line.reserve(m_nRecordLength);
+    bool overlong = false;
+    std::uint64_t lineStart = 0;  // where the line began, counted from the block's start
+    std::uint64_t gathered = 0;
+    std::array<std::uint8_t, IDataLogSource::kChunkCapacity> chunk{};
+    while (gathered < wanted) {
+        std::size_t n = 0;
+        if (!m_pCardFile->ReadChunk(chunk, n) || n == 0) break;
+        n = static_cast<std::size_t>(std::min<std::uint64_t>({n, chunk.size(), wanted - gathered}));
+        const char* p = reinterpret_cast<const char*>(chunk.data());
+        const char* const end = p + n;
+        if (!store) line.append(p, std::min<std::size_t>(n, m_nRecordLength - line.size()));
+        while (store && p < end) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* const stop = lf ? lf + 1 : end;
+            const std::size_t length = static_cast<std::size_t>(stop - p);
+            if (!overlong && line.size() + length <= m_nRecordLength)
+                line.append(p, length);
+            else
+                overlong = true;
+            p = stop;
+            if (!lf) break;
+            // A record is a line of exactly the record length, its line feed received, that
+            // starts where the arithmetic puts a record: its index then follows from its offset
+            // whatever damaged lines came before it in the block.
+            const std::uint64_t slot = lineStart / m_nRecordLength;
+            if (!overlong && line.size() == m_nRecordLength && lineStart % m_nRecordLength == 0 && slot < lines &&
+                fields.Split(std::string_view(line).substr(0, line.size() - 1)) == columns)
+                m_cache.Insert(first + static_cast<std::uint32_t>(slot), line, fields,
+                               count - static_cast<std::uint32_t>(slot));
+            lineStart = gathered + static_cast<std::uint64_t>(stop - reinterpret_cast<const char*>(chunk.data()));
+            line.clear();
+            overlong = false;
+        }
+        gathered += n;
+        if (m_pProgress) {
+            const auto done = static_cast<std::uint32_t>(gathered / m_nRecordLength);
+            m_pProgress->SetProgressPos(done);
+            ShowReadStatus(m_pProgress, done, count);
+        }
+    }
+    if (store)
+        m_cache.ShrinkToFit();
+    else
+        m_lastRecordTime = ParseLineTime(line);
+}
+
+int CDataLogFile::SplitCsvLine(std::string_view text, std::vector<std::string>& out)
+{
+    return ::SplitCsvLine(text, out);
+}
+
+int CDataLogFile::SplitString(std::string_view text, std::string_view separator, std::vector<std::string>& out)
+{
+    return ::SplitString(text, separator, out);
+}
+
+int CDataLogFile::GetColumnNames(std::vector<std::string>& out) const
+{
+    if (!m_pCardFile) return 0;
+    return ::SplitCsvLine(m_strHeader, out);
+}
+
+SYSTEMTIME CDataLogFile::ParseRecordTime(std::span<const std::string> fields)
+{
+    if (fields.size() <= 2) {
+        m_bMilliseconds = false;
+        return {};
+    }
+    return ParseRecordTimeFields(fields[0], fields[1], m_bMilliseconds);
+}
+
+SYSTEMTIME CDataLogFile::ParseRecordTime(const CRecordView& record)
+{
+    if (record.FieldCount() <= 2) {
+        m_bMilliseconds = false;
+        return {};
+    }
+    return ParseRecordTimeFields(record.Field(0), record.Field(1), m_bMilliseconds);
+}
+
+SYSTEMTIME CDataLogFile::ParseLineTime(std::string_view line)
+{
+    CCsvSplitter fields;
+    if (fields.Split(line) <= 2) {
+        m_bMilliseconds = false;
+        return {};
+    }
+    return ParseRecordTimeFields(fields.Field(0), fields.Field(1), m_bMilliseconds);
+}
+
+std::string CDataLogFile::FormatRecordTime(const SYSTEMTIME& time) const
+{
+    return FormatRecordTimeText(time, m_bMilliseconds);
+}
+
+bool CDataLogFile::RefreshFileInfo()
+{
+    if (!m_pCardFile) return false;
+    std::int32_t end = 0;
+    if (m_pCardFile->SeekFile(1, 0, end) && end >= 0) {
+        m_nFileSize = static_cast<std::uint32_t>(end);
+        m_nRecordCount = GetRecordCount();
+        if (m_nRecordCount > 0) ReadRecordBlock(m_nRecordCount, 1, false);
+        return true;
+    }
+    const std::string path = m_strPath;
+    if (Open(path)) return true;
+    Close();
+    return false;
+}
+
+std::optional<bool> CDataLogFile::IsHeaderUnchanged()
+{
+    if (!m_pCardFile) return std::nullopt;
+    std::int32_t position = -1;
+    if (!m_pCardFile->SeekFile(0, 0, position) || position != 0) return std::nullopt;
+    std::string start;
+    std::array<std::uint8_t, IDataLogSource::kChunkCapacity> chunk{};
+    while (start.size() < HeaderLength()) {
+        std::size_t n = 0;
+        if (!m_pCardFile->ReadChunk(chunk, n)) return std::nullopt;
+        if (n == 0) break;
+        start.append(reinterpret_cast<const char*>(chunk.data()),
+                     std::min<std::size_t>(n, HeaderLength() - start.size()));
+    }
+    return start.size() == HeaderLength() && start.starts_with(m_strHeader) && start.back() == '\n';
+}
+
+void CDataLogFile::ReadRecords(ReadMode mode, std::uint32_t index)
+{
+    if (!m_pCardFile || !RefreshFileInfo()) return;
+    if (mode == ReadMode::All) m_nReadCount = m_nRecordCount;
+
+    if (m_nReadCount >= m_nRecordCount) {
+        m_nStartIndex = 1;
+    } else if (mode == ReadMode::First) {
+        m_nStartIndex = 1;
+    } else if (mode == ReadMode::Last) {
+        m_nStartIndex = m_nRecordCount - m_nReadCount + 1;
+    } else if (mode == ReadMode::AtIndex) {
+        if (index == 0) {
+            m_nStartIndex = 1;
+        } else if (index < m_nRecordCount) {
+            m_nStartIndex = index;
+            if (std::uint64_t{m_nStartIndex} + m_nReadCount > m_nRecordCount)
+                m_nStartIndex = m_nRecordCount - m_nReadCount + 1;
+        } else {
+            m_nStartIndex = m_nRecordCount - m_nReadCount + 1;
+        }
+    }
+    if (m_nReadCount == 0) return;
+
+    // Only the cached ends of the window are left out; gaps inside it are read again, and
+    // their cached records stay as they are.
+    const std::uint32_t windowLast = m_nStartIndex + (m_nReadCount - 1);
+    std::uint64_t first = m_nStartIndex;
+    std::uint64_t last = windowLast;
+    if (!m_cache.Empty()) {
+        std::uint32_t found = 0;
+        while (first <= windowLast && m_cache.Contains(static_cast<std::uint32_t>(first))) {
+            ++first;
+            ++found;
+        }
+        if (found < m_nReadCount)
+            while (last >= m_nStartIndex && m_cache.Contains(static_cast<std::uint32_t>(last))) --last;
+    }
+    if (first > last) return;
+    ReadRecordBlock(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last - first + 1), true);
+    UpdateRecordSetText();
+}
+
+void CDataLogFile::ClearCache()
+{
+    m_cache.Clear();
+}
+
+void CDataLogFile::UpdateRecordSetText()
+{
+    m_strRecordSet.clear();
+    for (const CRecordCache::IndexRange& range : m_cache.IndexRanges()) {
+        m_strRecordSet += m_strRecordSet.empty() ? "(" : ") & (";
+        m_strRecordSet += std::to_string(range.first);
+        if (range.last != range.first) m_strRecordSet += " - " + std::to_string(range.last);
+    }
+    if (!m_strRecordSet.empty()) m_strRecordSet += ')';
+}
+
+std::string CDataLogFile::GetRecordSetText()
+{
+    if (m_cache.Empty()) m_strRecordSet.clear();
+    return m_strRecordSet;
+}
+
+void CDataLogFile::ResetFilterDateRange()
+{
+    if (m_cache.Empty()) {
+        m_filter.m_dateFrom = m_firstRecordTime;
+        m_filter.m_dateTo = m_lastRecordTime;
+        return;
+    }
+    m_filter.m_dateFrom = ParseRecordTime(m_cache.Front());
+    m_filter.m_dateTo = ParseRecordTime(m_cache.Back());
+}
+
+bool CDataLogFile::IsRecordFilteredOut(const CRecordView& entry)
+{
+    return m_filter.Hides(ParseRecordTime(entry), entry);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Where a data-log reader gets its bytes: a remote file opened for reading, read in chunks of
+// at most 254 bytes and positioned by seeks. The panel's card (through CCardFileAccess) is
+// the real one; a file held in memory serves tests, benchmarks and fuzzing.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+class CCardFileAccess;
+
+class IDataLogSource {
+public:
+    static constexpr std::size_t kChunkCapacity = 255;  // a read brings at most 254 bytes
+
+    virtual ~IDataLogSource() = default;
+
+    // Opens a file of non-zero size for reading at its start and reports its size.
+    virtual bool OpenFile(std::string_view name, std::uint32_t& size) = 0;
+    // The next bytes from the current position into `out` (kChunkCapacity bytes); 0 at the end.
+    virtual bool ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n) = 0;
+    // origin 0 from the start, 1 from the end; reports the resulting position.
+    virtual bool SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position) = 0;
+    virtual void CloseFile() = 0;
+    // What went wrong so far, lines joined by "\n".
+    virtual std::string GetErrorText() const = 0;
+};
+
+// The file commands of a panel's card.
+class CCardDataLogSource final : public IDataLogSource {
+public:
+    explicit CCardDataLogSource(CCardFileAccess& card) : m_card(card) {}
+
+    bool OpenFile(std::string_view name, std::uint32_t& size) override;
+    bool ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n) override;
+    bool SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position) override;
+    void CloseFile() override;
+    std::string GetErrorText() const override;
+
+private:
+    CCardFileAccess& m_card;
+};
+
+// A file held in memory, served as a panel serves its card: reads of at most 254 bytes.
+class CMemoryDataLogSource : public IDataLogSource {
+public:
+    explicit CMemoryDataLogSource(std::string content = {}) : m_content(std::move(content)) {}
+
+    // The file as the next request sees it; a file may grow or shrink while it is open.
+    std::string& Content() { return m_content; }
+    // Reads bring at most this many bytes (1 to 254), as some panels do.
+    void SetReadSize(std::size_t bytes) { m_nReadSize = std::clamp<std::size_t>(bytes, 1, kChunkCapacity - 1); }
+
+    bool OpenFile(std::string_view name, std::uint32_t& size) override;
+    bool ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n) override;
+    bool SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position) override;
+    void CloseFile() override { m_bOpen = false; }
+    std::string GetErrorText() const override { return {}; }
+
+    bool IsOpen() const { return m_bOpen; }
+
+private:
+    std::string m_content;
+    std::size_t m_nPosition = 0;
+    std::size_t m_nReadSize = kChunkCapacity - 1;
+    bool m_bOpen = false;
+};

@@ -1,0 +1,112 @@
+// The data-log reader through the card file commands of the emulated panel on loopback: the
+// demonstration logs read whole, a log the panel appends to while it is open, short reads, and
+// a connection that ends in the middle of a block.
+
+#include "card/CardFileAccess.h"
+#include "datalog/DataLogFile.h"
+#include "datalog/DataLogSource.h"
+#include "link/CommInterface.h"
+#include "sim/DemoCard.h"
+#include "tests/datalog/LogFixtures.h"
+#include "tests/support/CardSim.h"
+#include "tests/support/ScriptedPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// One viewer's channel, card accessor and reader on the emulated panel.
+struct Viewer {
+    explicit Viewer(int port) : comm("127.0.0.1", port, qortest::QuickTransport(300ms)), card(&comm), source(card) {}
+
+    // The header line and every cached record, as `qorfm records` prints them.
+    std::string Text() const
+    {
+        std::string text = reader.GetHeader() + "\n";
+        for (const CRecordView record : reader.Cache()) text += record.Line();
+        return text;
+    }
+
+    CCommInterface comm;
+    CCardFileAccess card;
+    CCardDataLogSource source;
+    qortest::ScriptedPrompts prompts;
+    CDataLogFile reader{&source, &prompts};
+};
+
+TEST(CardDataLogTest, AllRecordsOfADemonstrationLogGiveBackTheFile)
+{
+    qortest::CardSim sim;
+    for (const qorsim::DemoLog& log : qorsim::DemoLogs()) {
+        if (log.records > 20000) continue;  // the large log is the benchmark's
+        const std::string text = qorsim::DemoLogText(log);
+        sim.Write(log.name, text);
+        Viewer v(sim.Port());
+        ASSERT_TRUE(v.reader.Open(log.name)) << log.name;
+        EXPECT_EQ(v.reader.GetRecordCount(), log.records);
+        v.reader.ReadRecords(ReadMode::All, 0);
+        EXPECT_EQ(v.reader.GetRecordSetText(), "(1 - " + std::to_string(log.records) + ")");
+        EXPECT_TRUE(v.Text() == text) << log.name;
+        EXPECT_TRUE(v.prompts.Messages().empty());
+    }
+}
+
+TEST(CardDataLogTest, RecordsThePanelAppendsWhileTheFileIsOpenAreSeen)
+{
+    qortest::CardSim sim;
+    sim.Write("LOG.CSV", logtest::LogText(100));
+    Viewer v(sim.Port());
+    ASSERT_TRUE(v.reader.Open("LOG.CSV"));
+    v.reader.ReadRecords(ReadMode::Last, 0);
+    EXPECT_EQ(v.reader.GetRecordSetText(), "(91 - 100)");
+    {
+        std::ofstream out(sim.Path("LOG.CSV"), std::ios::binary | std::ios::app);
+        for (std::uint32_t i = 101; i <= 103; ++i) out << logtest::RecordLine(i);
+        out << "02/01/2021,10:01:4";  // the panel is writing the next record
+    }
+    v.reader.ReadRecords(ReadMode::Last, 0);
+    EXPECT_EQ(v.reader.GetRecordCount(), 103u);
+    EXPECT_EQ(v.reader.GetRecordSetText(), "(91 - 103)");
+    EXPECT_EQ(v.reader.FormatRecordTime(v.reader.GetLastRecordTime()), "Mon, Feb 01, 2021, 10:01:43");
+    EXPECT_EQ(v.reader.IsHeaderUnchanged(), true);
+    for (const CRecordView record : v.reader.Cache()) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
+}
+
+TEST(CardDataLogTest, ShortReadsStillGiveWholeRecords)
+{
+    qorsim::CardFaults faults;
+    faults.readSize = 13;
+    qortest::CardSim sim(faults);
+    sim.Write("LOG.CSV", logtest::LogText(60, true));
+    Viewer v(sim.Port());
+    ASSERT_TRUE(v.reader.Open("LOG.CSV"));
+    v.reader.SetReadCount(25);
+    v.reader.ReadRecords(ReadMode::AtIndex, 20);
+    EXPECT_EQ(v.reader.GetRecordSetText(), "(20 - 44)");
+    for (const CRecordView record : v.reader.Cache())
+        EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index(), true));
+}
+
+TEST(CardDataLogTest, PanelThatGoesAwayInTheMiddleOfABlockLeavesCompleteRecordsOnly)
+{
+    // Identity-free: open takes prepare, open and two seeks, the header a read; then the
+    // request's refresh a seek, a seek and a read, the block a seek and 6 reads.
+    dorrel::FaultPlan faults;
+    faults.closeAfter = 4 + 1 + 3 + 1 + 6;
+    qortest::CardSim sim({}, faults);
+    sim.Write("LOG.CSV", logtest::LogText(300));
+    Viewer v(sim.Port());
+    ASSERT_TRUE(v.reader.Open("LOG.CSV"));
+    v.reader.ReadRecords(ReadMode::All, 0);
+    EXPECT_EQ(v.reader.GetRecordSetText(), "(1 - 43)") << 6 * 254 / logtest::kRecordLength << " records in 6 reads";
+    for (const CRecordView record : v.reader.Cache()) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
+    EXPECT_TRUE(v.prompts.Messages().empty());
+    EXPECT_FALSE(v.comm.GetErrorText().empty());
+}
+
+}  // namespace

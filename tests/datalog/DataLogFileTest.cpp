@@ -1,0 +1,420 @@
+// The data-log reader against a file served from memory: the header rules, record arithmetic,
+// which records a read request fetches, what a damaged or faulty block leaves in the cache,
+// progress, and the record-set text.
+
+#include "datalog/DataLogFile.h"
+#include "datalog/ReadChoice.h"
+#include "tests/datalog/LogFixtures.h"
+#include "tests/support/ScriptedPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using logtest::Block;
+using logtest::FakeLogSource;
+using logtest::LogText;
+using logtest::RecordLine;
+
+// Every cached record is whole and sits under its true index.
+void ExpectTrueRecords(const CDataLogFile& reader, bool crlf = false)
+{
+    for (const CRecordView record : reader.Cache()) {
+        EXPECT_EQ(record.Line(), RecordLine(record.Index(), crlf)) << "record " << record.Index();
+        ASSERT_EQ(record.FieldCount(), 4u);
+        EXPECT_EQ(std::stoul(std::string(record.Field(2))), record.Index());
+    }
+}
+
+struct Reader {
+    explicit Reader(std::string content) : source(std::move(content)), reader(&source, &prompts)
+    {
+        reader.SetProgress(source.Watcher());
+    }
+    bool Open() { return reader.Open("LOG.CSV"); }
+    void Read(ReadMode mode, std::uint32_t count, std::uint32_t index = 0)
+    {
+        reader.SetReadCount(count);
+        reader.ReadRecords(mode, index);
+    }
+
+    qortest::ScriptedPrompts prompts;
+    FakeLogSource source;
+    CDataLogFile reader;
+};
+
+struct HeaderCase {
+    friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+    const char* name;
+    std::string content;
+    bool opens;
+    std::uint32_t records;
+    std::uint32_t recordLength;
+};
+
+class HeaderRulesTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderRulesTest, OpensOnlyADataLogWithoutAMessage)
+{
+    Reader r(GetParam().content);
+    EXPECT_EQ(r.Open(), GetParam().opens);
+    EXPECT_TRUE(r.prompts.Messages().empty());
+    EXPECT_EQ(r.reader.IsOpen(), GetParam().opens);
+    EXPECT_EQ(r.source.IsOpen(), GetParam().opens) << "a refused file is closed on the panel";
+    EXPECT_EQ(r.reader.GetRecordCount(), GetParam().records);
+    if (GetParam().opens) {
+        EXPECT_EQ(r.reader.GetRecordLength(), GetParam().recordLength);
+    }
+}
+
+const std::string kTwo = "01/02/2021,10:00:00,1\n01/02/2021,10:00:01,2\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeaderRulesTest,
+    ::testing::Values(
+        HeaderCase{"DateAndTimeAnyCaseWithBlanks", " Date , TIME ,Flow\n" + kTwo, true, 2, 22},
+        HeaderCase{"QuotedColumnNames", "\"date\",\"time\",\"Flow\"\n" + kTwo, true, 2, 22},
+        HeaderCase{"TimeBeforeDate", "time,date,Flow\n" + kTwo, false, 0, 0},
+        HeaderCase{"OnlyDateAndTime", "date,time\n" + kTwo, false, 0, 0},
+        HeaderCase{"HeaderAndOneRecord", "date,time,Flow\n01/02/2021,10:00:00,1\n", false, 0, 0},
+        HeaderCase{"OneRecordAndAPartOfTheNext", "date,time,Flow\n01/02/2021,10:00:00,1\n01/02", false, 0, 0},
+        HeaderCase{"SecondRecordLonger", "date,time,Flow\n01/02/2021,10:00:00,1\n01/02/2021,10:00:01,22\n", false, 0,
+                   0},
+        HeaderCase{"RecordsTooShort", "date,time,Flow\n1\n2\n3\n", false, 0, 0},
+        HeaderCase{"PartialLastRecordNotCounted", "date,time,Flow\n" + kTwo + "01/02/2021,10:0", true, 2, 22},
+        HeaderCase{"CarriageReturnsCount", "date,time,Flow\r\n01/02/2021,10:00:00,1\r\n01/02/2021,10:00:01,2\r\n",
+                   true, 2, 23},
+        // An empty line is a line: skipping it would put every record one line off its index.
+        HeaderCase{"EmptyFirstLine", "\ndate,time,Flow\n" + kTwo, false, 0, 0},
+        HeaderCase{"EmptyLineAfterTheFirstRecord", "date,time,Flow\n01/02/2021,10:00:00,1\n\n01/02/2021,10:00:01,2\n",
+                   false, 0, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(DataLogFileTest, RecordOffsetsFollowFromHeaderAndRecordLength)
+{
+    // A 30-byte header, records of 40 bytes, five of them and 17 bytes of a sixth.
+    std::string text = "date,time,A,B,C,D,E,F,G,H,I,JJ\n";
+    ASSERT_EQ(text.size(), 31u);
+    for (int i = 1; i <= 6; ++i) {
+        char line[48];
+        std::snprintf(line, sizeof line, "01/02/2021,10:00:0%d,1,2,3,4,5,6,7,8,9,%d\n", i, i);
+        text += line;
+    }
+    text.resize(31 + 40 * 5 + 17);
+    Reader r(text);
+    ASSERT_TRUE(r.Open());
+    EXPECT_EQ(r.reader.GetRecordLength(), 40u);
+    EXPECT_EQ(r.reader.GetRecordCount(), 5u);
+    r.source.startSeeks.clear();
+    r.Read(ReadMode::AtIndex, 1, 3);
+    // The refresh reads record 5, then the request record 3.
+    EXPECT_EQ(r.source.startSeeks, (std::vector<std::int32_t>{31 + 4 * 40, 111}));
+    ASSERT_EQ(r.reader.Cache().Size(), 1u);
+    EXPECT_EQ(r.reader.Cache().Front().Field(11), "3");
+}
+
+TEST(DataLogFileTest, RefusedOrEmptyFileIsReportedWithTheSourcesText)
+{
+    Reader empty("");
+    empty.source.errorText = "the panel's reason";
+    EXPECT_FALSE(empty.Open());
+    EXPECT_EQ(empty.prompts.OnlyMessage(), "Unable to open file LOG.CSV\nthe panel's reason");
+    EXPECT_EQ(empty.prompts.Messages()[0].icon, qor::MessageIcon::Error);
+
+    Reader unreadable(LogText(5));
+    unreadable.source.failReadAfter = 0;
+    EXPECT_FALSE(unreadable.Open());
+    EXPECT_EQ(unreadable.prompts.OnlyMessage(), "Unable to read file LOG.CSV\n");
+    EXPECT_FALSE(unreadable.reader.IsOpen());
+    EXPECT_EQ(unreadable.source.closes, 1u);
+    // A closed reader does nothing and cannot be opened again.
+    unreadable.source.failReadAfter.reset();
+    EXPECT_FALSE(unreadable.Open());
+    unreadable.Read(ReadMode::All, 0);
+    std::vector<std::string> columns = {"kept"};
+    EXPECT_EQ(unreadable.reader.GetColumnNames(columns), 0);
+    EXPECT_EQ(columns, std::vector<std::string>{"kept"});
+    EXPECT_EQ(unreadable.reader.GetRecordCount(), 0u);
+    EXPECT_EQ(unreadable.source.reads, 1u);
+}
+
+TEST(DataLogFileTest, FileWithoutLineFeedsIsNotReadBeyondTheHeaderBound)
+{
+    Reader r(std::string(4 * 1024 * 1024, 'x'));
+    EXPECT_FALSE(r.Open());
+    EXPECT_TRUE(r.prompts.Messages().empty());
+    EXPECT_LT(r.source.bytesRead, CDataLogFile::kMaxHeaderBytes + 254);
+    EXPECT_GE(r.source.bytesRead, CDataLogFile::kMaxHeaderBytes);
+}
+
+TEST(DataLogFileTest, OpenKeepsHeaderColumnsAndTheFirstRecordsTime)
+{
+    Reader r(LogText(50, true));
+    ASSERT_TRUE(r.Open());
+    EXPECT_EQ(r.reader.GetHeader(), "date,time,Index,Flow\r");
+    std::vector<std::string> columns;
+    EXPECT_EQ(r.reader.GetColumnNames(columns), 4);
+    EXPECT_EQ(columns, (std::vector<std::string>{"date", "time", "Index", "Flow"}));
+    EXPECT_EQ(r.reader.FormatRecordTime(r.reader.GetFirstRecordTime()), "Mon, Feb 01, 2021, 10:00:01");
+    r.Read(ReadMode::Last, 10);
+    EXPECT_EQ(r.reader.FormatRecordTime(r.reader.GetLastRecordTime()), "Mon, Feb 01, 2021, 10:00:50");
+    EXPECT_EQ(r.reader.GetRecordSetText(), "(41 - 50)");
+    ExpectTrueRecords(r.reader, true);
+    EXPECT_EQ(r.reader.Cache().Back().Field(3), "5.00") << "the carriage return is trimmed from the last field";
+}
+
+// Which records a request reads, with some of the window already cached.
+struct WindowCase {
+    friend void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+    const char* name;
+    std::uint32_t records;
+    std::vector<Block> cachedBefore;  // read as blocks before the request
+    ReadMode mode;
+    std::uint32_t count;
+    std::uint32_t index;
+    std::vector<Block> read;
+    std::string recordSet;
+};
+
+class WindowRulesTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowRulesTest, ReadsOnlyWhatTheCacheLacksAtTheWindowsEnds)
+{
+    const WindowCase& c = GetParam();
+    Reader r(LogText(c.records));
+    ASSERT_TRUE(r.Open());
+    for (const Block& b : c.cachedBefore) r.reader.ReadRecordBlock(b.first, b.records, true);
+    r.reader.UpdateRecordSetText();
+    r.source.TakeBlocks();
+    r.Read(c.mode, c.count, c.index);
+    EXPECT_EQ(r.source.TakeBlocks(), c.read);
+    EXPECT_EQ(r.reader.GetRecordSetText(), c.recordSet);
+    ExpectTrueRecords(r.reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, WindowRulesTest,
+    ::testing::Values(
+        WindowCase{"LastTenOfFiveReadsFromOne", 5, {}, ReadMode::Last, 10, 0, {{1, 10}}, "(1 - 5)"},
+        WindowCase{"LastTen", 100, {}, ReadMode::Last, 10, 0, {{91, 10}}, "(91 - 100)"},
+        WindowCase{"FirstTen", 100, {}, ReadMode::First, 10, 0, {{1, 10}}, "(1 - 10)"},
+        WindowCase{"All", 30, {{5, 3}}, ReadMode::All, 2, 0, {{1, 30}}, "(1 - 30)"},
+        WindowCase{"AtIndexClampedIntoTheCachedEnd", 100, {{91, 10}}, ReadMode::AtIndex, 10, 95, {}, "(91 - 100)"},
+        WindowCase{"CachedEndsTrimmedGapRead", 100, {{1, 3}, {8, 3}}, ReadMode::First, 10, 0, {{4, 4}},
+                   "(1 - 10)"},
+        WindowCase{"CachedRecordInsideTheGapReadAgain", 100, {{1, 3}, {5, 1}, {8, 3}}, ReadMode::First, 10, 0,
+                   {{4, 4}}, "(1 - 10)"},
+        WindowCase{"OnlyTheNewEnd", 100, {{1, 10}}, ReadMode::AtIndex, 10, 3, {{11, 2}}, "(1 - 12)"},
+        WindowCase{"AtTheRecordCount", 100, {}, ReadMode::AtIndex, 10, 100, {{91, 10}}, "(91 - 100)"},
+        WindowCase{"AtIndexZero", 100, {}, ReadMode::AtIndex, 5, 0, {{1, 5}}, "(1 - 5)"},
+        WindowCase{"AtIndexNearTheEnd", 100, {}, ReadMode::AtIndex, 10, 96, {{91, 10}}, "(91 - 100)"},
+        WindowCase{"CountBeyondTheFileStartsAtOne", 20, {{20, 1}}, ReadMode::AtIndex, 50, 10, {{1, 50}}, "(1 - 20)"},
+        WindowCase{"SeparateRuns", 100, {{1, 3}, {7, 1}}, ReadMode::AtIndex, 2, 9, {{9, 2}}, "(1 - 3) & (7) & (9 - 10)"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(DataLogFileTest, WholeWindowCachedLeavesTheRecordSetTextAsItWas)
+{
+    Reader r(LogText(40));
+    ASSERT_TRUE(r.Open());
+    r.Read(ReadMode::Last, 10);
+    EXPECT_EQ(r.reader.GetRecordSetText(), "(31 - 40)");
+    r.reader.ReadRecordBlock(1, 2, true);  // a block outside a request does not touch the text
+    r.source.TakeBlocks();
+    r.Read(ReadMode::Last, 10);
+    EXPECT_TRUE(r.source.TakeBlocks().empty());
+    EXPECT_EQ(r.reader.GetRecordSetText(), "(31 - 40)");
+    r.reader.UpdateRecordSetText();
+    EXPECT_EQ(r.reader.GetRecordSetText(), "(1 - 2) & (31 - 40)");
+    r.reader.ClearCache();
+    EXPECT_EQ(r.reader.GetRecordSetText(), "");
+    EXPECT_EQ(r.source.endSeeks, 2u) << "one refresh per request, cached or not";
+}
+
+TEST(DataLogFileTest, RecordsAppendedMeanwhileEndTheNextWindowAndCachedOnesStay)
+{
+    Reader r(LogText(100));
+    ASSERT_TRUE(r.Open());
+    r.Read(ReadMode::Last, 10);
+    // The panel appends three records, and rewrites record 95 in place.
+    for (std::uint32_t i = 101; i <= 103; ++i) r.source.Content() += RecordLine(i);
+    r.source.Content().replace(logtest::kHeaderLength + 94 * logtest::kRecordLength, 10, "12/31/2099");
+    r.source.TakeBlocks();
+    r.Read(ReadMode::Last, 10);
+    EXPECT_EQ(r.source.TakeBlocks(), (std::vector<Block>{{101, 3}}));
+    EXPECT_EQ(r.reader.GetRecordCount(), 103u);
+    EXPECT_EQ(r.reader.GetRecordSetText(), "(91 - 103)");
+    EXPECT_EQ(r.reader.FormatRecordTime(r.reader.GetLastRecordTime()), "Mon, Feb 01, 2021, 10:01:43");
+    ExpectTrueRecords(r.reader);
+
+    // Reading 91..100 again does not replace what is cached.
+    r.Read(ReadMode::AtIndex, 13, 91);
+    EXPECT_EQ((*r.reader.Cache().Find(95)).Field(0), "02/01/2021");
+}
+
+TEST(DataLogFileTest, FileThatShrankIsReadAsItIsNow)
+{
+    Reader r(LogText(100));
+    ASSERT_TRUE(r.Open());
+    r.Read(ReadMode::Last, 10);
+    r.source.Content().resize(logtest::kHeaderLength + 50 * logtest::kRecordLength + 7);
+    r.Read(ReadMode::Last, 10);
+    EXPECT_EQ(r.reader.GetRecordCount(), 50u);
+    EXPECT_EQ(r.reader.GetRecordSetText(), "(41 - 50) & (91 - 100)");
+    // Cut back into its header: no records, nothing read, nothing changed.
+    r.source.Content().resize(10);
+    r.source.TakeBlocks();
+    r.Read(ReadMode::All, 0);
+    EXPECT_EQ(r.reader.GetRecordCount(), 0u);
+    EXPECT_TRUE(r.source.TakeBlocks().empty());
+    EXPECT_EQ(r.reader.Cache().Size(), 20u);
+}
+
+TEST(DataLogFileTest, RefusedSeekReadsNothingForThatBlock)
+{
+    Reader r(LogText(100));
+    ASSERT_TRUE(r.Open());
+    r.source.refusedSeeks.insert(logtest::kHeaderLength + 10 * logtest::kRecordLength);
+    r.source.refusedSeeks.insert(logtest::kHeaderLength);
+    r.Read(ReadMode::AtIndex, 5, 11);
+    EXPECT_TRUE(r.reader.Cache().Empty());
+    r.Read(ReadMode::First, 5);
+    EXPECT_TRUE(r.reader.Cache().Empty());
+    r.Read(ReadMode::AtIndex, 5, 12);
+    EXPECT_EQ(r.reader.GetRecordSetText(), "(12 - 16)");
+    ExpectTrueRecords(r.reader);
+}
+
+TEST(DataLogFileTest, PanelThatStopsInTheMiddleOfABlockLeavesOnlyCompleteRecords)
+{
+    for (std::size_t readSize : {254u, 35u, 34u, 1u}) {
+        Reader r(LogText(200));
+        r.source.SetReadSize(readSize);
+        ASSERT_TRUE(r.Open());
+        const std::size_t readsSoFar = r.source.reads;
+        // The refresh's reads of the last record, then 20 reads of the block.
+        r.source.failReadAfter = readsSoFar + (logtest::kRecordLength + readSize - 1) / readSize + 20;
+        r.Read(ReadMode::All, 0);
+        const std::size_t bytes = 20 * readSize;
+        EXPECT_EQ(r.reader.Cache().Size(), bytes / logtest::kRecordLength) << readSize << "-byte reads";
+        const std::size_t records = bytes / logtest::kRecordLength;
+        EXPECT_EQ(r.reader.GetRecordSetText(), records == 0 ? "" : "(1 - " + std::to_string(records) + ")");
+        ExpectTrueRecords(r.reader);
+    }
+}
+
+TEST(DataLogFileTest, DamagedLinesAreSkippedAndTheOthersKeepTheirIndex)
+{
+    std::string text = LogText(12, true);
+    const auto at = [](std::uint32_t i) { return logtest::kHeaderLength + 1 + (i - 1) * (logtest::kRecordLength + 1); };
+    // From the end, so that each offset is still the original one.
+    text.replace(at(9) + 34, 2, "\n\n");  // record 9 ends early, an empty line fills its place
+    text.insert(at(7) + 20, "9");          // record 7 a byte long...
+    text.erase(at(6) + 20, 1);             // ...record 6 a byte short
+    text.replace(at(4) + 11, 1, ",");      // record 4: one field too many
+    Reader r(text);
+    ASSERT_TRUE(r.Open());
+    r.Read(ReadMode::All, 0);
+    std::vector<std::uint32_t> indices;
+    for (const CRecordView record : r.reader.Cache()) indices.push_back(record.Index());
+    EXPECT_EQ(indices, (std::vector<std::uint32_t>{1, 2, 3, 5, 8, 10, 11, 12}));
+    ExpectTrueRecords(r.reader, true);
+}
+
+TEST(DataLogFileTest, HugeReportedSizeAllocatesOnlyWhatArrives)
+{
+    Reader r(LogText(300));
+    r.source.reportedSize = 2'000'000'000;
+    ASSERT_TRUE(r.Open());
+    EXPECT_EQ(r.reader.GetRecordCount(), (2'000'000'000u - logtest::kHeaderLength) / logtest::kRecordLength);
+    std::size_t most = 0;
+    r.source.onRead = [&] { most = std::max(most, r.reader.Cache().AllocatedBytes()); };
+    r.Read(ReadMode::All, 0);
+    EXPECT_EQ(r.reader.GetRecordSetText(), "(1 - 300)");
+    ExpectTrueRecords(r.reader);
+    // 300 records of 35 bytes with four field ranges each, grown by doubling.
+    EXPECT_LT(most, 2 * 300 * (35 + 4 * 8) + 1024);
+}
+
+TEST(DataLogFileTest, ProgressCountsRecordsPerChunk)
+{
+    Reader r(LogText(100));
+    ASSERT_TRUE(r.Open());
+    logtest::RecordingProgress progress;
+    r.reader.SetProgress(&progress);
+    r.Read(ReadMode::First, 50);
+    // The refresh's record, then the block of 1,750 bytes in reads of 254.
+    EXPECT_EQ(progress.ranges, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1}, {0, 50}}));
+    EXPECT_EQ(progress.positions, (std::vector<std::uint32_t>{1, 7, 14, 21, 29, 36, 43, 50}));
+    EXPECT_EQ(progress.statuses.back(), "Reading 50 of 50 records...");
+    EXPECT_NE(std::find(progress.statuses.begin(), progress.statuses.end(), "Reading 1 of 50 records..."),
+              progress.statuses.end());
+}
+
+TEST(DataLogFileTest, ResetFilterDateRangeTakesTheCachedEndsOrTheFilesEnds)
+{
+    Reader r(LogText(30));
+    ASSERT_TRUE(r.Open());
+    r.reader.ResetFilterDateRange();
+    EXPECT_EQ(r.reader.GetFilter().m_dateFrom, r.reader.GetFirstRecordTime());
+    r.Read(ReadMode::AtIndex, 5, 10);
+    r.reader.ResetFilterDateRange();
+    EXPECT_EQ(r.reader.GetFilter().m_dateFrom, (SYSTEMTIME{2021, 2, 1, 1, 10, 0, 10, 0}));
+    EXPECT_EQ(r.reader.GetFilter().m_dateTo, (SYSTEMTIME{2021, 2, 1, 1, 10, 0, 14, 0}));
+}
+
+TEST(DataLogFileTest, FilteredOutAsksTheFilterWithTheRecordsTimeAndFields)
+{
+    Reader r(LogText(30));
+    ASSERT_TRUE(r.Open());
+    r.Read(ReadMode::All, 0);
+    CRecordFilter filter;
+    filter.m_bEnabled = true;
+    filter.m_bDateRange = true;
+    filter.m_nCondition = kConditionLess;
+    filter.m_dateFrom = {2021, 2, 1, 1, 10, 0, 20, 0};
+    filter.m_conditions = {{0, false, TagCondition::kNumeric, kConditionEqual, 5, 0}};
+    r.reader.SetFilter(filter);
+    std::vector<std::uint32_t> shown;
+    for (const CRecordView record : r.reader.Cache())
+        if (!r.reader.IsRecordFilteredOut(record)) shown.push_back(record.Index());
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+}
+
+TEST(DataLogFileTest, FormatShowsMillisecondsAfterTheLatestParseHadThem)
+{
+    Reader r(LogText(3));
+    ASSERT_TRUE(r.Open());
+    const SYSTEMTIME plain = r.reader.ParseLineTime("10/8/19,6:35:28,1");
+    EXPECT_EQ(r.reader.FormatRecordTime(plain), "Tue, Oct 08, 2019, 06:35:28");
+    r.reader.ParseRecordTime(std::vector<std::string>{"10/8/19", "6:35:28:42", "1"});
+    EXPECT_EQ(r.reader.FormatRecordTime(plain), "Tue, Oct 08, 2019, 06:35:28:000");
+    EXPECT_EQ(r.reader.ParseRecordTime(std::vector<std::string>{"10/8/19", "6:35:28:42"}), SYSTEMTIME{});
+    EXPECT_EQ(r.reader.FormatRecordTime(plain), "Tue, Oct 08, 2019, 06:35:28");
+}
+
+TEST(DataLogFileTest, NegativeCountReadsTheRecordsEndingAtTheStartIndex)
+{
+    Reader r(LogText(250));
+    ASSERT_TRUE(r.Open());
+    for (const auto& [count, set] :
+         std::vector<std::pair<std::string, std::string>>{{"-10", "(31 - 40)"}, {"-40", "(1 - 40)"}}) {
+        READ_CHOICE choice;
+        choice.nOption = ReadOption::FromIndex;
+        choice.strFromIndex = "40";
+        choice.bToIndex = false;
+        choice.strCount = count;
+        READ_REQUEST request;
+        READ_REFUSAL refusal;
+        ASSERT_TRUE(MakeReadRequest(choice, r.reader.GetRecordCount(), request, refusal)) << refusal.text;
+        r.reader.ClearCache();
+        RunReadRequest(r.reader, request);
+        EXPECT_EQ(r.reader.GetRecordSetText(), set);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The progress window through the test view: its owner disabled exactly while it is open, one
+// pending event handled per position, Escape closing it while the work goes on, and the busy
+// animation that leaves the bar to itself and has stopped before the window goes.
+
+#include "views/DlgProgressDlg.h"
+
+#include "resources/ViewerTemplates.h"
+#include "tests/support/FakeDialogView.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+using namespace qor::progress_ids;
+using qortest::FakeDialogView;
+
+constexpr std::array kOwnerRows{
+    qor::ControlRow(100, qor::ControlKind::Button, "Work", {7, 7, 50, 14}),
+};
+constexpr qor::DialogTemplate kOwner{900, "Owner", 100, 40, qor::dialog_style::kNone, kOwnerRows};
+
+class ProgressWindow : public ::testing::Test {
+protected:
+    ProgressWindow()
+    {
+        owner.Open(ownerBehaviour);
+        owner.onDispatchPending = [this] { ++dispatched; };
+    }
+
+    qor::CDialogBehaviour ownerBehaviour;
+    FakeDialogView owner{kOwner};
+    int dispatched = 0;
+};
+
+TEST_F(ProgressWindow, ShowsItsLinesAndBarOverADisabledOwnerUntilClosed)
+{
+    {
+        CDlgProgressDlg progress(owner, "Reading", false);
+        FakeDialogView* window = owner.Modeless();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->Template().id, 1998);
+        EXPECT_FALSE(owner.IsWindowEnabled());
+        EXPECT_EQ(window->GetText(kTitle), "Reading");
+        EXPECT_EQ(window->GetText(kStatus), "");
+        EXPECT_EQ(window->GetText(kDetail), "");
+        EXPECT_TRUE(window->Progress(kBar).IsTextShown());
+
+        progress.SetProgressRange(0, 250);
+        progress.SetStatusText("Reading 1 of 250 records...");
+        EXPECT_EQ(window->Progress(kBar).GetUpper(), 250);
+        EXPECT_EQ(window->Progress(kBar).GetPos(), 0);
+        for (std::uint32_t pos : {50u, 125u, 250u}) progress.SetProgressPos(pos);
+        EXPECT_EQ(window->Progress(kBar).GetPos(), 250);
+        EXPECT_EQ(window->Progress(kBar).Text(), "100%");
+        EXPECT_EQ(window->GetText(kStatus), "Reading 1 of 250 records...");
+        // One pending event per position, none for the other calls.
+        EXPECT_EQ(dispatched, 3);
+        EXPECT_FALSE(owner.IsWindowEnabled());
+
+        progress.CloseProgress();
+        EXPECT_TRUE(owner.IsWindowEnabled());
+        EXPECT_EQ(owner.Modeless(), nullptr);
+    }
+    // The destructor's close changes nothing more.
+    EXPECT_TRUE(owner.IsWindowEnabled());
+
+    CDlgProgressDlg plain(owner, "", true);
+    EXPECT_FALSE(owner.Modeless()->Progress(kBar).IsTextShown());
+}
+
+TEST_F(ProgressWindow, EscapeClosesItAndTheWorkGoesOnWithoutIt)
+{
+    CDlgProgressDlg progress(owner, "", false);
+    progress.SetProgressRange(0, 100);
+    owner.onDispatchPending = [&] {
+        ++dispatched;
+        if (dispatched == 2) owner.Modeless()->PressEscape();
+    };
+    for (std::uint32_t pos = 1; pos <= 5; ++pos) progress.SetProgressPos(pos);
+    EXPECT_FALSE(progress.IsOpen());
+    EXPECT_EQ(owner.Modeless(), nullptr);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    // Two positions and the drain of the close; the later positions did nothing, not even a
+    // dispatch.
+    EXPECT_EQ(dispatched, 3);
+    progress.SetStatusText("Reading 5 of 100 records...");
+    progress.SetProgressRange(0, 10);
+    progress.StartBusyAnimation();
+    EXPECT_FALSE(progress.IsBusy());
+    progress.CloseProgress();
+    EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+TEST_F(ProgressWindow, TheBusyAnimationStepsTheBarAloneAndHasStoppedBeforeTheWindowGoes)
+{
+    CDlgProgressDlg progress(owner, "", false);
+    progress.SetStatusText("Loading Graph...");
+    progress.StartBusyAnimation();
+    FakeDialogView* window = owner.Modeless();
+    ASSERT_NE(window, nullptr);
+    const int period = window->TimerPeriod(CDlgProgressDlg::kBusyTimer);
+    EXPECT_GT(period, 0);
+    window->FireTimer(CDlgProgressDlg::kBusyTimer);
+    window->FireTimer(CDlgProgressDlg::kBusyTimer);
+    EXPECT_EQ(window->Progress(kBar).GetPos(), 2);
+
+    // A second start changes nothing; the progress calls leave the bar alone.
+    progress.StartBusyAnimation();
+    progress.SetProgressRange(0, 10);
+    progress.SetProgressPos(7);
+    EXPECT_EQ(window->Progress(kBar).GetPos(), 2);
+    EXPECT_EQ(window->Progress(kBar).GetUpper(), 100);
+    EXPECT_EQ(dispatched, 0);
+    // Round and round.
+    for (int i = 0; i < 99; ++i) window->FireTimer(CDlgProgressDlg::kBusyTimer);
+    EXPECT_EQ(window->Progress(kBar).GetPos(), 0);
+    EXPECT_EQ(window->GetText(kStatus), "Loading Graph...");
+
+    // While the queue is drained on closing, the window is still there and its animation over.
+    int timerWhileDraining = -1;
+    owner.onDispatchPending = [&] {
+        if (owner.Modeless() != nullptr) timerWhileDraining = owner.Modeless()->TimerPeriod(CDlgProgressDlg::kBusyTimer);
+    };
+    progress.CloseProgress();
+    EXPECT_EQ(timerWhileDraining, 0);
+    EXPECT_FALSE(progress.IsBusy());
+    EXPECT_EQ(owner.Modeless(), nullptr);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+}  // namespace

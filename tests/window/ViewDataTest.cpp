@@ -1,0 +1,134 @@
+// "View Selected File Data" in the main window against the emulated panel: its refusals, a
+// file that is no data log or that the panel refuses, and the viewer on a data log with the
+// remote file closed once the viewer is.
+
+#include "card/CardFileAccess.h"
+#include "resources/MainWindowTemplates.h"
+#include "resources/ViewerTemplates.h"
+#include "tests/window/FileListFixture.h"
+#include "tests/window/RecordingPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace qor::main_ids;
+using qortest::FakeDialogView;
+using qortest::FileListWindow;
+using qortest::RecordingPanel;
+
+namespace {
+
+constexpr const char* kLog =
+    "Date,Time,Level\n"
+    "10/08/2019,06:35:28,1.5\n"
+    "10/08/2019,06:35:38,1.6\n"
+    "10/08/2019,06:35:48,1.7\n";
+
+void FillCard(const RecordingPanel& panel)
+{
+    panel.Write("LOG1.CSV", kLog);
+    panel.Write("LOG2.CSV", kLog);
+    panel.Write("NOTE.TXT", "Time,Date,Level\n1,2,3\n4,5,6\n");
+    panel.Write("EMPTY.CSV", "");
+    std::filesystem::create_directory(panel.Path("SUB"));
+}
+
+class ViewSelectedFileData : public FileListWindow {
+protected:
+    void SetUp() override
+    {
+        FillCard(m_panel);
+        Open(m_panel.Port());
+        Connect();
+        ASSERT_TRUE(IsConnected());
+        m_prompts.Clear();
+    }
+
+    RecordingPanel m_panel;
+};
+
+TEST_F(ViewSelectedFileData, RefusesAnythingButOneFile)
+{
+    struct Case {
+        std::vector<std::string> selection;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "Select Remote File to view data."},
+        {{"LOG1.CSV", "LOG2.CSV"}, "Select only one Remote File to view data."},
+        {{"SUB"}, "Select Remote File not Directory."},
+        {{"EMPTY.CSV"}, "Select Remote File not Directory."},
+    };
+    for (const Case& c : cases) {
+        m_view.ClickBelowRows(kFileList);
+        for (const std::string& name : c.selection) m_view.CtrlClickRow(kFileList, RowOf(name));
+        m_prompts.Clear();
+        m_panel.ClearRequests();
+        // The button is disabled for all of these; the handler refuses all the same.
+        EXPECT_FALSE(m_view.IsEnabled(kViewData));
+        m_window.OnCommand(kViewData);
+        ASSERT_EQ(m_prompts.Messages().size(), 1u) << c.message;
+        EXPECT_EQ(m_prompts.Messages()[0].text, c.message);
+        EXPECT_EQ(m_prompts.Messages()[0].icon, qor::MessageIcon::Error);
+        EXPECT_TRUE(m_panel.Requests().empty()) << c.message;
+    }
+    EXPECT_TRUE(m_view.ModalsRun().empty());
+}
+
+TEST_F(ViewSelectedFileData, DoesNothingWithoutAConnectedPanel)
+{
+    Select({"LOG1.CSV"});
+    m_window.Disconnect();
+    m_panel.ClearRequests();
+    m_window.OnCommand(kViewData);
+    EXPECT_TRUE(m_prompts.Messages().empty());
+    EXPECT_TRUE(m_panel.Requests().empty());
+    EXPECT_TRUE(m_view.ModalsRun().empty());
+}
+
+TEST_F(ViewSelectedFileData, AFileThatIsNoDataLogOpensNothingAndSaysNothing)
+{
+    Select({"NOTE.TXT"});
+    m_view.Click(kViewData);
+    EXPECT_TRUE(m_prompts.Messages().empty());
+    EXPECT_TRUE(m_view.ModalsRun().empty());
+    EXPECT_EQ(m_panel.FileCommands(CCardFileAccess::kFileClose).size(), 1u);
+}
+
+TEST_F(ViewSelectedFileData, AFileThePanelRefusesShowsTheReadersMessage)
+{
+    Select({"LOG1.CSV"});
+    m_panel.FailFileCommand(CCardFileAccess::kFileOpen, 1);
+    m_view.Click(kViewData);
+    EXPECT_EQ(m_prompts.OnlyMessage(), "Unable to open file LOG1.CSV\n");
+    EXPECT_EQ(m_prompts.Messages()[0].icon, qor::MessageIcon::Error);
+    EXPECT_TRUE(m_view.ModalsRun().empty());
+}
+
+TEST_F(ViewSelectedFileData, OpensTheViewerOnTheFileAndClosesItAfterwards)
+{
+    Select({"LOG1.CSV"});
+    m_panel.ClearRequests();
+    std::size_t closedWhileOpen = 0;
+    m_view.OnNextModal([&](FakeDialogView& sheet) {
+        EXPECT_EQ(sheet.GetTitle(), "Data from LOG1.CSV");
+        EXPECT_EQ(sheet.GetActivePage(qor::sheet_ids::kTabControl), 0);
+        FakeDialogView* page = sheet.Page(qor::sheet_ids::kTabControl, 0);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetText(qor::read_page_ids::kRecordSet), "(1 - 3)");
+        closedWhileOpen = m_panel.FileCommands(CCardFileAccess::kFileClose).size();
+        sheet.Click(qor::kIdCancel);
+    });
+    m_view.Click(kViewData);
+    EXPECT_EQ(m_view.ModalsRun(), std::vector<int>{qor::FileDataSheetTemplate().id});
+    EXPECT_TRUE(m_prompts.Messages().empty());
+    EXPECT_EQ(closedWhileOpen, 0u);
+    const auto opens = m_panel.FileCommands(CCardFileAccess::kFileOpen);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].Texts().back(), "LOG1.CSV");
+    EXPECT_EQ(m_panel.FileCommands(CCardFileAccess::kFileClose).size(), 1u);
+    EXPECT_EQ(m_panel.Requests().back().SubCommand(), CCardFileAccess::kFileClose);
+}
+
+}  // namespace

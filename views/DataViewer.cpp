@@ -1,0 +1,20 @@
+#include "views/DataViewer.h"
+
+#include "card/CardFileAccess.h"
+#include "datalog/DataLogFile.h"
+#include "datalog/DataLogSource.h"
+#include "dialog/DialogView.h"
+#include "resources/ViewerTemplates.h"
+#include "views/FileDataSheet.h"
+#include "views/ViewerPages.h"
+
+void ViewDataLogFile(qor::IDialogView& owner, CCommInterface& channel, std::string_view fileName,
+                     qor::IPromptService& prompts)
+{
+    CCardFileAccess card(&channel);
+    CCardDataLogSource source(card);
+    CDataLogFile file(&source, &prompts);
+    if (!file.Open(fileName)) return;
+    CFileDataSheet sheet("Data from " + file.GetPath(), MakeViewerPages(file, prompts));
+    owner.RunModal(qor::FileDataSheetTemplate(), sheet);
+}

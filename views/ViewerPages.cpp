@@ -1,0 +1,10 @@
+#include "views/ViewerPages.h"
+
+#include "views/FileDataReadPage.h"
+
+std::vector<std::unique_ptr<CViewerPage>> MakeViewerPages(CDataLogFile& file, qor::IPromptService& prompts)
+{
+    std::vector<std::unique_ptr<CViewerPage>> pages;
+    pages.push_back(std::make_unique<CFileDataReadPage>(&file, prompts));
+    return pages;
+}
