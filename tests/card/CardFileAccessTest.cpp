@@ -95,7 +95,7 @@ protected:
     qortest::LoopbackPanel m_panel;
     std::mutex m_mutex;
     std::vector<Request> m_requests;
-    CCommInterface m_comm{"127.0.0.1", m_panel.Port(), qortest::QuickTransport()};
+    CCommInterface m_comm{"127.0.0.1", m_panel.Port()};
     CCardFileAccess m_card{&m_comm};
 
     void SetUp() override { Answer(nullptr); }

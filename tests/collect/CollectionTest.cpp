@@ -85,13 +85,6 @@ private:
     std::mutex m_mutex;
 };
 
-CFileTransfer::ChannelFactory QuickChannels()
-{
-    return [](const std::string& ip, std::int32_t port) {
-        return std::make_unique<CCommInterface>(ip, port, qortest::QuickTransport(std::chrono::milliseconds(2000)));
-    };
-}
-
 TEST(Collection, PanelsOfBothFetchPathsAtOnceEachAnswerForThemselves)
 {
     TempFolder folder;
@@ -111,8 +104,7 @@ TEST(Collection, PanelsOfBothFetchPathsAtOnceEachAnswerForThemselves)
     options.nJobs = 2;
     RecordingObserver observer;
     const std::atomic<bool> stop{false};
-    qortest::ShortWaitSockets sockets(std::chrono::milliseconds(500));
-    CCollection collection(options, observer, stop, QuickChannels(), sockets);
+    CCollection collection(options, observer, stop);
     const std::vector<CNameIpRec> panels = {cardReads.Record("Reads"), tftp.Record("Tftp")};
     const std::vector<PANEL_COLLECTION> results = collection.Run(panels);
 
@@ -147,7 +139,7 @@ TEST(Collection, MoveLeavesAFileThatChangedAfterItWasCopied)
         if (p.name == "GROWS.CSV" && p.bytes > 0) panel.Put("GROWS.CSV", Content(3000, 5) + "more records\r\n");
     };
     const std::atomic<bool> stop{false};
-    CCollection collection(options, observer, stop, QuickChannels());
+    CCollection collection(options, observer, stop);
     const std::vector<CNameIpRec> panels = {panel.Record("Line")};
     const std::vector<PANEL_COLLECTION> results = collection.Run(panels);
 

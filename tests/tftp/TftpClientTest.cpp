@@ -3,7 +3,7 @@
 
 #include "tftp/TftpClient.h"
 #include "tests/support/ScriptedTftpPeer.h"
-#include "tests/support/ShortWaitSockets.h"
+#include "tests/support/SilenceAwareSockets.h"
 #include "tests/tftp/TftpTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +63,7 @@ protected:
     // Starts a get and steps it to the end; returns every result, Start's first.
     std::vector<int> Get(const std::string& address, const std::string& remote = "LOG.CSV")
     {
+        silence.Reset();
         std::vector<int> results{client.Start(TftpDirection::Get, remote, local, address)};
         while (results.back() == TFTP_IN_PROGRESS && results.size() < 100) results.push_back(client.Step());
         return results;
@@ -72,6 +73,7 @@ protected:
     std::vector<int> Put(const std::string& address, const Bytes& content)
     {
         qortest::WriteFile(local, content);
+        silence.Reset();
         putter = std::make_unique<CTFTPClient>(sockets);
         std::vector<int> results{putter->Start(TftpDirection::Put, "UP.CSV", local, address)};
         while (results.back() == TFTP_IN_PROGRESS && results.size() < 100) results.push_back(putter->Step());
@@ -83,7 +85,9 @@ protected:
 
     qortest::TestFolder folder;
     std::filesystem::path local = folder / "local.bin";
-    qortest::ShortWaitSockets sockets{100ms};
+    // Waits run their full 10 s unless a script declares that its peer stays silent.
+    qortest::Silence silence;
+    qortest::SilenceAwareSockets sockets{silence};
     CTFTPClient client{sockets};
     std::unique_ptr<CTFTPClient> putter;
 };
@@ -190,7 +194,10 @@ TEST_F(TftpClientTest, ALostAckIsResentToTheServersTransferPortAfterTenSeconds)
     const Bytes content = qortest::Pattern(512);
     int acksOfOne = 0;
     ScriptedTftpPeer peer("127.0.69.4", [&, serve = Serving(content)](const Datagram& in) -> Replies {
-        if (Word(in.bytes, 0) == 4 && Word(in.bytes, 2) == 1 && ++acksOfOne == 1) return {};  // lost
+        if (Word(in.bytes, 0) == 4 && Word(in.bytes, 2) == 1 && ++acksOfOne == 1) {
+            silence.Expect();  // lost
+            return {};
+        }
         return serve(in);
     });
     EXPECT_EQ(Get(peer.Address()), (std::vector<int>{P, P, D}));
@@ -204,7 +211,10 @@ TEST_F(TftpClientTest, ALostAckIsResentToTheServersTransferPortAfterTenSeconds)
 
 TEST_F(TftpClientTest, ASilentServerGetsTheRequestThreeTimesAndTheStepFails)
 {
-    ScriptedTftpPeer peer("127.0.69.5", [](const Datagram&) { return Replies{}; });
+    ScriptedTftpPeer peer("127.0.69.5", [&](const Datagram&) {
+        silence.Expect();
+        return Replies{};
+    });
     EXPECT_EQ(Get(peer.Address()), (std::vector<int>{P, F}));
     EXPECT_EQ(ErrorText(), "Read wait timeout.\nCan't get packet.");
     EXPECT_EQ(sockets.Sends(), 3);
@@ -338,12 +348,18 @@ TEST_F(TftpClientTest, AnUnacknowledgedPutBlockIsSentFourTimesAtMost)
     };
     const Case cases[] = {
         {"first ack lost",
-         [](const Datagram& in, int n) {
-             return n == 1 ? Replies{} : Replies{{ScriptedTftpPeer::Transfer, qortest::TftpAck(Word(in.bytes, 2))}};
+         [&](const Datagram& in, int n) {
+             if (n > 1) return Replies{{ScriptedTftpPeer::Transfer, qortest::TftpAck(Word(in.bytes, 2))}};
+             silence.Expect();
+             return Replies{};
          },
          {P, D}, 2, "Read wait timeout."},
-        {"never acknowledged", [](const Datagram&, int) { return Replies{}; }, {P, F}, 4,
-         "Read wait timeout.\nNo answer."},
+        {"never acknowledged",
+         [&](const Datagram&, int) {
+             silence.Expect();
+             return Replies{};
+         },
+         {P, F}, 4, "Read wait timeout.\nNo answer."},
         {"errors do not stop the retries",
          [](const Datagram&, int) { return Replies{{ScriptedTftpPeer::Transfer, qortest::TftpError(3, "Disk full")}}; },
          {P, F}, 4, "#3:Disk full\nNo answer."},
@@ -377,7 +393,10 @@ TEST_F(TftpClientTest, APutStartsOnlyOnAnExactAckOfBlockZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedTftpPeer peer("127.0.69.11", [&](const Datagram&) { return c.replies; });
+        ScriptedTftpPeer peer("127.0.69.11", [&](const Datagram&) {
+            if (c.replies.empty()) silence.Expect();
+            return c.replies;
+        });
         const int before = sockets.Sends();
         EXPECT_EQ(Put(peer.Address(), qortest::Pattern(10)), (std::vector<int>{F}));
         EXPECT_EQ(PutErrorText(), c.text);

@@ -121,7 +121,9 @@ TEST_P(FileTransferPathTest, PanelLostMidFileKeepsThePreviousTargetAndMoveDelete
         panel.Server().SetFaults({.closeAfter = 13 + 4 + 20});
     } else {
         host.onProgress = [&](std::int64_t bytes, std::int64_t) {
-            if (host.currentFile == "Tranferring B.CSV..." && bytes >= 8192) panel.Tftp()->Stop();
+            if (host.currentFile != "Tranferring B.CSV..." || bytes < 8192) return;
+            panel.Tftp()->Stop();
+            panel.DeclareSilence();
         };
     }
 
@@ -216,7 +218,11 @@ TEST(FileTransferFaultTest, PanelThatStopsAnsweringOrShortensTheFileKeepsThePrev
         const char* channelText;  // how the card error report begins; empty: the message alone
     };
     const Case cases[] = {
-        {"stops answering", [](TransferFixture& p) { p.Server().SetFaults({.mute = true}); },
+        {"stops answering",
+         [](TransferFixture& p) {
+             p.Server().SetFaults({.mute = true});
+             p.DeclareSilence();
+         },
          "Incorrect Communication Packet  (Time Out Error)."},
         {"file shrinks", [](TransferFixture& p) { fs::resize_file(p.Card() / "B.CSV", 10000); }, ""},
     };
@@ -227,7 +233,7 @@ TEST(FileTransferFaultTest, PanelThatStopsAnsweringOrShortensTheFileKeepsThePrev
         qortest::WriteText(panel.Root() / "B.CSV", "the copy of yesterday");
         RecordingHost host;
         host.dialog = Answer(ACTION_OVERWRITE);
-        auto transfer = panel.MakeTransfer(host, std::chrono::milliseconds(300));
+        auto transfer = panel.MakeTransfer(host);
         const TRANSFER_REQUEST request = panel.Request();
         host.onProgress = [&](std::int64_t bytes, std::int64_t) {
             if (bytes == 20 * 254) c.inject(panel);

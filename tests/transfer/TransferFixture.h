@@ -11,7 +11,8 @@
 #include "sim/CardSession.h"
 #include "sim/tftp/TftpServer.h"
 #include "tests/support/CardSim.h"
-#include "tests/support/ShortWaitSockets.h"
+#include "tests/support/SilenceAwareLink.h"
+#include "tests/support/SilenceAwareSockets.h"
 #include "transfer/FileTransfer.h"
 #include "transfer/TransferProgress.h"
 
@@ -234,18 +235,19 @@ public:
         return request;
     }
 
-    // A run with short waits, so that a silent panel or TFTP server fails within seconds.
-    std::unique_ptr<CFileTransfer> MakeTransfer(RecordingHost& host,
-                                                std::chrono::milliseconds reply = std::chrono::milliseconds(2000))
+    // A run with the program's waits, except those that follow DeclareSilence().
+    std::unique_ptr<CFileTransfer> MakeTransfer(RecordingHost& host)
     {
         auto transfer = std::make_unique<CFileTransfer>(
             host,
-            [reply](const std::string& ip, std::int32_t port) {
-                return std::make_unique<CCommInterface>(ip, port, QuickTransport(reply));
+            [this](const std::string& ip, std::int32_t port) {
+                return std::make_unique<CCommInterface>(ip, port, SilenceAwareTransport(m_silence));
             },
             m_sockets);
         return transfer;
     }
+    // The panel and its TFTP server answer nothing more: every wait from now on ends at once.
+    void DeclareSilence() { m_silence.FromNowOn(); }
 
 private:
     std::string m_address;
@@ -254,7 +256,8 @@ private:
     std::unique_ptr<qorsim::CardFolder> m_cardFolder;
     std::unique_ptr<dorrel::PanelServer> m_server;
     std::unique_ptr<qorsim::TftpServer> m_tftp;
-    ShortWaitSockets m_sockets{std::chrono::milliseconds(500)};
+    Silence m_silence;
+    SilenceAwareSockets m_sockets{m_silence};
 };
 
 }  // namespace qortest
