@@ -1,5 +1,7 @@
 #include "dorrel/PanelServer.h"
 
+#include "dorrel/Ipv4Address.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -60,10 +62,12 @@ bool PanelServer::Start(std::string_view address, std::uint16_t port, std::strin
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     const std::string text(address);
-    if (::inet_pton(AF_INET, text.c_str(), &addr.sin_addr) != 1) {
+    const std::optional<std::uint32_t> parsed = ParseIpv4Address(address);
+    if (!parsed) {
         error = "not an IPv4 address: " + text;
         return false;
     }
+    addr.sin_addr.s_addr = htonl(*parsed);
     if (::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
         return false;

@@ -1,11 +1,11 @@
 #include "dorrel/SerialComm.h"
 
+#include "dorrel/Ipv4Address.h"
 #include "dorrel/TcpByteLink.h"
 #include "dorrel/TransportErrors.h"
 
 #include <algorithm>
 #include <array>
-#include <arpa/inet.h>
 
 using namespace dorrel;
 
@@ -83,9 +83,7 @@ std::uint32_t CSerialComm::EnsureConnected()
     // A panel may drop a connection that sat idle; back-to-back exchanges skip the check.
     if (m_link->IsConnected() && (m_clock->Now() - m_lastExchangeEnd < kProbeAfterIdle || m_link->ProbeAlive()))
         return kErrNone;
-    in_addr probe{};
-    if (inet_pton(AF_INET, m_strIP.c_str(), &probe) != 1)
-        return Fail(kErrInvalidArgument, "Not an IPv4 address: \"" + m_strIP + "\"");
+    if (!ParseIpv4Address(m_strIP)) return Fail(kErrInvalidArgument, "Not an IPv4 address: \"" + m_strIP + "\"");
     if (m_nPort < 1 || m_nPort > 65535)
         return Fail(kErrInvalidArgument, "Port out of range: " + std::to_string(m_nPort));
     m_pending.clear();

@@ -1,5 +1,7 @@
 #include "tftp/TftpClient.h"
 
+#include "dorrel/Ipv4Address.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -86,13 +88,13 @@ bool CTFTPClient::OpenSocket(std::string_view serverIp)
         AddError("Could not create socket.");
         return false;
     }
-    std::uint32_t address = 0;
-    if (!ParseIpv4(serverIp, address)) {
+    const std::optional<std::uint32_t> address = dorrel::ParseIpv4Address(serverIp);
+    if (!address) {
         AddError("Invalid server address.");
         return false;
     }
     // Not bound: the system picks the local port, our transfer identifier, at the first send.
-    m_peer = {address, kServerPort};
+    m_peer = {*address, kServerPort};
     m_bPeerPortKnown = false;
     return true;
 }

@@ -2,6 +2,7 @@
 // time, and Move's check of the card just before it deletes.
 
 #include "collect/Collection.h"
+#include "dorrel/Ipv4Address.h"
 #include "tests/transfer/TransferFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,7 @@ public:
             if (!m_tftp->Start(address, 69, error)) throw std::runtime_error(error);
         }
         m_record = CNameIpRec("", {}, m_server->GetPort());
-        std::uint32_t ip = 0;
-        ParseIpv4(address, ip);
+        const std::uint32_t ip = dorrel::ParseIpv4Address(address).value();
         m_record.m_ipAddress = {static_cast<std::uint8_t>(ip >> 24), static_cast<std::uint8_t>(ip >> 16),
                                 static_cast<std::uint8_t>(ip >> 8), static_cast<std::uint8_t>(ip)};
     }
