@@ -35,6 +35,16 @@ bool Hits(unsigned every, unsigned count)
     return every != 0 && count % every == 0;
 }
 
+// The reply frame followed by a copy numbered as the client's next request, as one write, so
+// that the copy is there before the client can send that request.
+std::vector<std::uint8_t> WithExtraCopy(std::span<const std::uint8_t> frame)
+{
+    std::vector<std::uint8_t> out(frame.begin(), frame.end());
+    const FrameHeader header{static_cast<std::uint8_t>(frame[1] == 255 ? 1 : frame[1] + 1), frame[2], frame[3]};
+    EncodeFrame(header, frame.subspan(kFrameHeaderSize, frame.size() - kFrameHeaderSize - kFrameTrailerSize), out);
+    return out;
+}
+
 }  // namespace
 
 PanelServer::PanelServer(HandlerFactory factory, FaultPlan faults) : m_factory(std::move(factory)), m_faults(faults) {}
@@ -193,7 +203,9 @@ void PanelServer::Serve(int fd, Connection& self)
                     return;
                 }
             }
-            open = SendAll(fd, e.frame) && !(faults.closeAfter != 0 && answered >= faults.closeAfter);
+            const bool extra = e.kind == PanelSession::Event::Kind::Reply && Hits(faults.extraEvery, answered);
+            open = (extra ? SendAll(fd, WithExtraCopy(e.frame)) : SendAll(fd, e.frame)) &&
+                   !(faults.closeAfter != 0 && answered >= faults.closeAfter);
         });
         open = open && streamOk;
     }

@@ -26,7 +26,8 @@ const char* SimUsage()
     return "usage: qor-panel-sim --card DIR [--listen ADDR] [--port N] [--tftp-port N] [--type T] [--firmware LN]\n"
            "                     [--build B]\n"
            "                     [--delay-ms N] [--drop-every N] [--garbage-every N] [--torn-every N]\n"
-           "                     [--close-after N] [--card-status CODE] [--result NAME=CODE]... [--short-reads N]\n";
+           "                     [--close-after N] [--extra-reply-every N] [--card-status CODE] [--result NAME=CODE]...\n"
+           "                     [--short-reads N]\n";
 }
 
 bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::string& error)
@@ -77,6 +78,7 @@ bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::stri
         else if (arg == "--garbage-every") ok = count(o.faults.garbageEvery);
         else if (arg == "--torn-every") ok = count(o.faults.tornEvery);
         else if (arg == "--close-after") ok = count(o.faults.closeAfter);
+        else if (arg == "--extra-reply-every") ok = count(o.faults.extraEvery);
         else if (arg == "--card-status") {
             ok = number(0, 255);
             o.cardFaults.cardStatus = static_cast<std::uint8_t>(n);

@@ -318,3 +318,33 @@ TEST(SerialComm, DefaultTimeoutsGiveUpAfterTwoReplyWaits)
     EXPECT_EQ(sends, 2);
     EXPECT_EQ(clock.now, dorrel::TransportTimeouts{}.reply * 2);
 }
+
+TEST(SerialComm, NothingThatCameBeforeARequestIsTakenAsItsReply)
+{
+    // After its reply to the first request the panel sends one frame too many, numbered as the
+    // next request: with the reply in one piece, or arriving on its own after it.
+    struct Case {
+        const char* name;
+        bool sameChunk;
+    };
+    for (const Case c : {Case{"with the reply", true}, Case{"after the reply", false}}) {
+        SCOPED_TRACE(c.name);
+        auto plan = [&c](int send, const std::vector<Bytes>& frames) -> std::vector<Bytes> {
+            if (send != 1) return frames;
+            const Bytes extra = qortest::ReplyFrame({2, 143, 0}, {'s', 't', 'a', 'l', 'e'});
+            if (!c.sameChunk) return {frames.at(0), extra};
+            Bytes both = frames.at(0);
+            both.insert(both.end(), extra.begin(), extra.end());
+            return {both};
+        };
+        qortest::FakeClock clock;
+        std::atomic<int> calls{0};
+        auto link = std::make_unique<qortest::PanelSessionLink>(Echo(calls), clock, plan);
+        CSerialComm comm = Open(CSerialComm(std::move(link), clock), 1);
+        EXPECT_EQ(Call(comm, 143, {'x', ',', 'y'}).reply, (Bytes{'x', ',', 'y'}));
+        const Exchange second = Call(comm, 143, {'1', ',', '2'});
+        EXPECT_EQ(second.error, 0u) << second.detail;
+        EXPECT_EQ(second.reply, (Bytes{'1', ',', '2'}));
+        EXPECT_EQ(calls.load(), 2);
+    }
+}
