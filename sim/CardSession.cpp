@@ -204,7 +204,8 @@ dorrel::PanelReply CardSession::FileCommand(std::span<const std::uint8_t> data)
                                                       (std::uint32_t{payload[2]} << 16) | (std::uint32_t{payload[3]} << 24));
         const auto position = m_file->Seek(offset, payload[4]);
         if (!position) return Refused(kStatusFileSystem);
-        const auto p = static_cast<std::uint32_t>(*position);
+        auto p = static_cast<std::uint32_t>(*position);
+        if (payload[4] == 1 && p > 0) p -= std::min(p - 1, m_faults.openShortBy);
         return Ok({static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p >> 16),
                    static_cast<std::uint8_t>(p >> 24)});
     }

@@ -30,8 +30,11 @@ struct CardFaults {
     std::uint8_t cardStatus = 0;  // card status byte of every packet reply; 128 to 136 refuse the packet
     // Names (any case) whose delete and rename packets answer with the result code; their file
     // commands (delete, rename, backup) fail with a file system error.
-    std::vector<std::pair<std::string, std::uint8_t>> namedResults;
+    std::vector<std::pair<std::string, std::uint8_t>> namedResults{};
     std::size_t readSize = kFullRead;  // at most this many bytes per read
+    // The open reports every file this many bytes shorter than it is (but at least 1 byte long);
+    // the reads still bring all of it.
+    std::uint32_t openShortBy = 0;
 };
 
 class CardSession {

@@ -27,7 +27,7 @@ const char* SimUsage()
            "                     [--build B]\n"
            "                     [--delay-ms N] [--drop-every N] [--garbage-every N] [--torn-every N]\n"
            "                     [--close-after N] [--extra-reply-every N] [--card-status CODE] [--result NAME=CODE]...\n"
-           "                     [--short-reads N]\n";
+           "                     [--short-reads N] [--open-short-by N]\n";
 }
 
 bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::string& error)
@@ -90,6 +90,9 @@ bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::stri
         } else if (arg == "--short-reads") {
             ok = number(1, static_cast<long long>(CardFaults::kFullRead));
             o.cardFaults.readSize = static_cast<std::size_t>(n);
+        } else if (arg == "--open-short-by") {
+            ok = number(0, 0xFFFFFFFFLL);
+            o.cardFaults.openShortBy = static_cast<std::uint32_t>(n);
         } else {
             error = "unknown option: " + arg;
             ok = false;

@@ -9,6 +9,7 @@
 #include "transfer/RemoteName.h"
 #include "transfer/TransferTexts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +256,8 @@ bool CFileTransfer::FetchByCardReads(std::string_view name, const fs::path& temp
             ShowCardError(comm, transfer_text::UnableToReadText(name));
             return false;
         }
+        // The file is as long as the open reported: a read that brings more adds nothing.
+        n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n), std::int64_t{length} - received));
         if (std::fwrite(chunk.data(), 1, n, file.get()) != n) {
             file.reset();
             card.SendFileCommand(CCardFileAccess::kFileClose);

@@ -253,6 +253,39 @@ TEST(FileTransferFaultTest, PanelThatStopsAnsweringOrShortensTheFileKeepsThePrev
     }
 }
 
+// Panels that send more than they should: each file arrives exactly as the open reported it.
+TEST(FileTransferFaultTest, ExtraBytesFromThePanelNeverReachTheFile)
+{
+    struct Case {
+        const char* what;
+        qorsim::CardFaults cardFaults;
+        dorrel::FaultPlan faults;
+        std::size_t arrives;  // bytes of the card's file that reach the target
+    };
+    const std::string content = Content(900, 11);
+    const Case cases[] = {
+        {"one reply too many after every reply", {}, {.extraEvery = 1}, 900},
+        {"one reply too many after every third", {}, {.extraEvery = 3}, 900},
+        {"a read longer than the open reported", {.openShortBy = 254}, {}, 900 - 254},
+        {"a first read longer than the open reported", {.openShortBy = 900 - 8}, {}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferFixture panel(FetchPath::CardReads, "127.0.0.1", c.cardFaults);
+        panel.PutOnCard("A.CSV", content);
+        RecordingHost host;
+        auto transfer = panel.MakeTransfer(host);
+        const TRANSFER_REQUEST request = panel.Request();
+        panel.Server().SetFaults(c.faults);
+
+        EXPECT_TRUE(transfer->TransferSelectedFiles(request));
+
+        EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+        EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), content.substr(0, c.arrives));
+        EXPECT_EQ(host.progress.empty() ? -1 : host.progress.back().first, static_cast<std::int64_t>(c.arrives));
+    }
+}
+
 TEST_F(FileTransferTest, ConflictAnswersAndTheRunsMemory)
 {
     for (const char* name : {"A.CSV", "B.CSV", "C.CSV", "D.CSV"}) {

@@ -170,7 +170,7 @@ public:
     // The card path uses a panel with file access commands (type 186, file commands); the
     // TFTP path one without them (type 162, file packets), whose files come by TFTP from
     // port 69 of `address`. No two tests may share an address.
-    explicit TransferFixture(FetchPath path, std::string address = "127.0.0.1")
+    explicit TransferFixture(FetchPath path, std::string address = "127.0.0.1", qorsim::CardFaults cardFaults = {})
         : m_address(std::move(address))
     {
         namespace fs = std::filesystem;
@@ -184,7 +184,8 @@ public:
         qorsim::PanelIdentity identity;
         if (path == FetchPath::Tftp) identity.type = 162;
         m_cardFolder = std::make_unique<qorsim::CardFolder>(Card());
-        m_server = std::make_unique<dorrel::PanelServer>(qorsim::MakeCardHandlerFactory(*m_cardFolder, identity, {}));
+        m_server =
+            std::make_unique<dorrel::PanelServer>(qorsim::MakeCardHandlerFactory(*m_cardFolder, identity, cardFaults));
         std::string error;
         if (!m_server->Start(m_address, 0, error)) throw std::runtime_error(error);
         if (path == FetchPath::Tftp) {

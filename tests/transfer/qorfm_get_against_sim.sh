@@ -70,6 +70,17 @@ Error in copying files. Hence did not perform any delete operation." ] || fail "
 [ -f "$card/A.CSV" ] && [ -f "$card/B.CSV" ] || fail "a failed move deleted files"
 [ -z "$(find "$to" -name '*.part')" ] || fail "a part file was left behind"
 
+# A panel that sends one reply too many, or more bytes than its open reported: each file
+# arrives exactly as long as the open said.
+head -c 1000 /dev/urandom >"$card/EXTRA.CSV"
+mkdir -p "$work/extra"
+start_sim 127.0.0.1 --card "$card" --tftp-port 0 --extra-reply-every 1
+run 0 "$qorfm" --port "$port" 127.0.0.1 get --to "$work/extra" EXTRA.CSV
+cmp -s "$card/EXTRA.CSV" "$work/extra/EXTRA.CSV" || fail "one reply too many corrupted the copy"
+start_sim 127.0.0.1 --card "$card" --tftp-port 0 --open-short-by 992
+run 0 "$qorfm" --port "$port" 127.0.0.1 get --to "$work/extra" --on-conflict overwrite EXTRA.CSV
+cmp -s <(head -c 8 "$card/EXTRA.CSV") "$work/extra/EXTRA.CSV" || fail "bytes past the opened length were kept"
+
 # Ctrl+C cancels after the current block and leaves nothing of the file.
 head -c 200000 /dev/urandom >"$card/SLOW.CSV"
 start_sim 127.0.0.1 --card "$card" --tftp-port 0 --delay-ms 3
