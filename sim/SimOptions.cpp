@@ -27,13 +27,17 @@ const char* SimUsage()
            "                     [--build B]\n"
            "                     [--delay-ms N] [--drop-every N] [--garbage-every N] [--torn-every N]\n"
            "                     [--close-after N] [--extra-reply-every N] [--card-status CODE] [--result NAME=CODE]...\n"
-           "                     [--short-reads N] [--open-short-by N]\n";
+           "                     [--short-reads N] [--open-short-by N] [--endless-listing]\n";
 }
 
 bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::string& error)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--endless-listing") {
+            o.cardFaults.extraEntries = CardFaults::kEndless;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = "missing value or unknown option: " + arg;
             return false;

@@ -3,6 +3,7 @@
 #include "card/CardFileAccess.h"
 #include "link/CommInterface.h"
 #include "tests/support/CardSim.h"
+#include "tests/support/PanelSessionLink.h"
 #include "tests/support/SilenceAwareLink.h"
 
 #include <gtest/gtest.h>
@@ -519,3 +520,49 @@ TEST(CardSim, ConcurrentConnectionsChangeTheCardSafely)
 }
 
 }  // namespace
+
+namespace {
+
+// The card service against the emulated panel's session in the same thread, without sockets:
+// for listings of tens of thousands of entries.
+struct InProcessCard {
+    explicit InProcessCard(const qorsim::CardFaults& faults)
+        : card(folder.Path()),
+          comm("127.0.0.1", 1,
+               CSerialComm(std::make_unique<qortest::PanelSessionLink>(
+                               qorsim::MakeCardHandlerFactory(card, {}, faults)(), clock),
+                           clock)),
+          access(&comm)
+    {
+    }
+
+    qortest::TempFolder folder;
+    qorsim::CardFolder card;
+    qortest::FakeClock clock;
+    CCommInterface comm;
+    CCardFileAccess access;
+};
+
+}  // namespace
+
+TEST(CardSim, ACommandListingEndsAt65535Entries)
+{
+    struct Case {
+        std::size_t extraEntries;
+        bool listed;
+    };
+    for (const Case c : {Case{65534, true}, Case{65535, false}, Case{qorsim::CardFaults::kEndless, false}}) {
+        SCOPED_TRACE(c.extraEntries);
+        InProcessCard panel({.extraEntries = c.extraEntries});
+        std::ofstream(panel.folder.Path() / "A.CSV") << "a";
+        CDirData listing;
+        EXPECT_EQ(panel.access.ListFiles(listing, "*.*"), c.listed);
+        EXPECT_EQ(listing.GetCount(), 65535);
+        EXPECT_EQ(listing.GetAt(0).m_strName, "A.CSV");
+        EXPECT_EQ(listing.GetAt(65534).m_strName, "X65533.CSV");
+        EXPECT_EQ(panel.access.GetErrorText(),
+                  c.listed ? "" : "The panel listed more than 65535 entries without ending its list; the listing was "
+                                  "stopped there.\nError in Getting Remote file list.");
+        EXPECT_EQ(panel.comm.GetErrorText(), "");
+    }
+}

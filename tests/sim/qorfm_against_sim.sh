@@ -75,6 +75,16 @@ grep -q 'supported=no' "$work/out" || fail "type 5 reported as supported"
 run 1 "$qorfm" --port "$port" 127.0.0.1 ls
 expect_file "$work/err" "Error: Device Type Mismatch"
 
+# A listing that never ends is stopped at 65,535 entries, for ls as for get.
+start_sim 127.0.0.1 --tftp-port 0 --card "$card" --endless-listing
+run 1 "$qorfm" --port "$port" 127.0.0.1 ls
+[ ! -s "$work/out" ] || fail "a failed listing printed entries"
+expect_file "$work/err" "The panel listed more than 65535 entries without ending its list; the listing was stopped there.
+Error in Getting Remote file list."
+run 1 "$qorfm" --port "$port" 127.0.0.1 get --to "$work" X0.CSV
+expect_file "$work/err" "The panel listed more than 65535 entries without ending its list; the listing was stopped there.
+Error in Getting Remote file list."
+
 start_sim 127.0.0.1 --tftp-port 0 --card "$card" --garbage-every 1
 run 1 "$qorfm" --port "$port" 127.0.0.1 ls
 head -n 3 "$work/err" >"$work/err3"
