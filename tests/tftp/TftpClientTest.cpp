@@ -2,6 +2,8 @@
 // client always talks to port 69 and tests run in parallel.
 
 #include "tftp/TftpClient.h"
+#include "tftp/TftpFetch.h"
+#include "tests/support/LinkPlantingSockets.h"
 #include "tests/support/ScriptedTftpPeer.h"
 #include "tests/support/SilenceAwareSockets.h"
 #include "tests/tftp/TftpTestFiles.h"
@@ -402,6 +404,27 @@ TEST_F(TftpClientTest, APutStartsOnlyOnAnExactAckOfBlockZero)
         EXPECT_EQ(PutErrorText(), c.text);
         EXPECT_EQ(sockets.Sends() - before, 1);  // the write request is not resent
     }
+}
+
+// The part file a fetch makes beside its target is written through the handle that made it,
+// never opened again by its name: a link planted there in the meantime leads nowhere.
+TEST_F(TftpClientTest, AFetchNeverWritesThroughALinkPlantedAtItsPartFile)
+{
+    const Bytes content = qortest::Pattern(1000);
+    ScriptedTftpPeer peer("127.0.69.12", Serving(content));
+    std::filesystem::create_directories(folder / "out");
+    const std::filesystem::path victim = folder / "victim.txt";
+    qortest::WriteFile(victim, {'k', 'e', 'e', 'p'});
+    qortest::LinkPlantingSockets planting(
+        folder / "out", [](const std::string& name) { return name.ends_with(".part"); }, victim);
+    std::string error;
+
+    EXPECT_FALSE(FetchFileByTftp(peer.Address(), "LOG.CSV", folder / "out" / "LOG.CSV", {}, error, planting));
+
+    EXPECT_EQ(planting.Planted(), 1);
+    EXPECT_EQ(qortest::ReadFile(victim), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(error.ends_with(" was replaced while it was written.")) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));  // no target, and the planted link is gone
 }
 
 }  // namespace

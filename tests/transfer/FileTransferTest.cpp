@@ -1,5 +1,6 @@
 // Copy and Move runs against the emulated panel on loopback, through both fetch paths.
 
+#include "tests/support/LinkPlantingSockets.h"
 #include "tests/transfer/TransferFixture.h"
 #include "transfer/TransferTexts.h"
 
@@ -284,6 +285,27 @@ TEST(FileTransferFaultTest, ExtraBytesFromThePanelNeverReachTheFile)
         EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), content.substr(0, c.arrives));
         EXPECT_EQ(host.progress.empty() ? -1 : host.progress.back().first, static_cast<std::int64_t>(c.arrives));
     }
+}
+
+// The run's temporary file is written and read through the stream that made it, never opened
+// again by its name: a link planted there in the meantime leads nowhere.
+TEST(FileTransferFaultTest, TheTemporaryFileIsNeverOpenedAgainByItsName)
+{
+    TransferFixture panel(FetchPath::Tftp, "127.0.70.16");
+    panel.PutOnCard("A.CSV", Content(3000, 12));
+    const fs::path victim = panel.Root().parent_path() / "victim.txt";
+    qortest::WriteText(victim, "keep");
+    qortest::LinkPlantingSockets planting(
+        panel.Temporary(), [](const std::string& name) { return name.starts_with("tmp"); }, victim);
+    RecordingHost host;
+    CFileTransfer transfer(host, {}, planting);
+
+    EXPECT_TRUE(transfer.TransferSelectedFiles(panel.Request()));
+
+    EXPECT_EQ(planting.Planted(), 1);
+    EXPECT_EQ(ReadText(victim), "keep");
+    EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), Content(3000, 12));
+    EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
 }
 
 TEST_F(FileTransferTest, ConflictAnswersAndTheRunsMemory)
