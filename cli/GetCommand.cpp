@@ -3,6 +3,7 @@
 #include "card/CardFileAccess.h"
 #include "cli/Command.h"
 #include "cli/Panel.h"
+#include "cli/TerminalText.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
 #include "transfer/FileTransfer.h"
@@ -114,7 +115,8 @@ public:
         if (!m_progress) return;
         const int percent = TransferPercent(bytes, size);
         if (percent == m_nShownPercent) return;
-        std::fprintf(stderr, "\r%s %3d%%  %s", m_strFile.c_str(), percent, BytesTransferredText(bytes).c_str());
+        std::fprintf(stderr, "\r%s %3d%%  %s", TerminalText(m_strFile).c_str(), percent,
+                     BytesTransferredText(bytes).c_str());
         std::fflush(stderr);
         m_nShownPercent = percent;
         m_bLineOpen = true;
@@ -124,13 +126,14 @@ public:
         // Only the automatic folders ask: a script cannot answer, and the root folder is
         // where the file would go without them.
         EndLine();
-        std::fprintf(stderr, "%s\nYes: copying it to the root folder.\n", question.c_str());
+        std::fprintf(stderr, "%s\nYes: copying it to the root folder.\n",
+                     TerminalText(question, LineBreaks::Keep).c_str());
         return true;
     }
     void ShowMessage(const std::string& text, MessageIcon) override
     {
         EndLine();
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", TerminalText(text, LineBreaks::Keep).c_str());
     }
     bool ShowDuplicateFileDialog(DUPLICATE_FILE_DATA& data) override
     {
@@ -140,8 +143,8 @@ public:
             return true;
         }
         EndLine();
-        std::fprintf(stderr, "%s exists; %s skipped.\n", data.m_strTarget.string().c_str(),
-                     data.m_strFileName.c_str());
+        std::fprintf(stderr, "%s exists; %s skipped.\n", TerminalText(data.m_strTarget.string()).c_str(),
+                     TerminalText(data.m_strFileName).c_str());
         data.m_nAction = ACTION_SKIP;
         data.m_bApplyToNext = false;
         return true;
@@ -202,10 +205,11 @@ bool SelectNamedFiles(const Target& target, const std::vector<std::string>& name
     for (const std::string& name : names) {
         const std::optional<int> index = FindEntry(request.listing, name);
         if (!index) {
-            std::fprintf(stderr, "%s: no such file on the panel.\n", name.c_str());
+            std::fprintf(stderr, "%s: no such file on the panel.\n", TerminalText(name).c_str());
             ok = false;
         } else if (request.listing.GetAt(*index).IsDirectory()) {
-            std::fprintf(stderr, "%s: a folder or an empty file; there is nothing to copy.\n", name.c_str());
+            std::fprintf(stderr, "%s: a folder or an empty file; there is nothing to copy.\n",
+                         TerminalText(name).c_str());
             ok = false;
         } else {
             selected.insert(*index);

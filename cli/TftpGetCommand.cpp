@@ -1,4 +1,5 @@
 #include "cli/Command.h"
+#include "cli/TerminalText.h"
 #include "tftp/TftpFetch.h"
 
 #include <cstdio>
@@ -46,7 +47,8 @@ int RunTftpGet(const Target& target, std::span<const std::string> args)
         ok = FetchFileByTftp(target.ip, args[0], args[1], [&](std::int32_t bytes) { line.Show(bytes); }, error);
     }
     if (!ok) {
-        std::fprintf(stderr, "%s\n", error.empty() ? "The TFTP transfer failed." : error.c_str());
+        std::fprintf(stderr, "%s\n",
+                     error.empty() ? "The TFTP transfer failed." : TerminalText(error, LineBreaks::Keep).c_str());
         return kExitFailed;
     }
     return kExitOk;

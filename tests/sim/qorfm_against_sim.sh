@@ -75,6 +75,18 @@ grep -q 'supported=no' "$work/out" || fail "type 5 reported as supported"
 run 1 "$qorfm" --port "$port" 127.0.0.1 ls
 expect_file "$work/err" "Error: Device Type Mismatch"
 
+# Names from a panel reach the terminal without their control characters.
+odd=$work/odd
+mkdir -p "$odd"
+: >"$odd/"$'A\e[2JB.CSV'
+: >"$odd/"$'\xe2\x80\xaeVSC.EXE'
+: >"$odd/"$'C\xc2\x9b1m.CSV'
+: >"$odd/"$'S\xfcd.CSV'
+start_sim 127.0.0.1 --tftp-port 0 --card "$odd"
+run 0 "$qorfm" --port "$port" 127.0.0.1 ls
+[ "$(cut -f1 "$work/out")" == "$(printf 'A?[2JB.CSV\nC?1m.CSV\nS\xfcd.CSV\n?VSC.EXE')" ] ||
+  fail "names with control characters: $(od -c "$work/out")"
+
 # A listing that never ends is stopped at 65,535 entries, for ls as for get.
 start_sim 127.0.0.1 --tftp-port 0 --card "$card" --endless-listing
 run 1 "$qorfm" --port "$port" 127.0.0.1 ls
