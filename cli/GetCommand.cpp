@@ -3,6 +3,7 @@
 #include "card/CardFileAccess.h"
 #include "cli/Command.h"
 #include "cli/Panel.h"
+#include "cli/StopSignals.h"
 #include "cli/TerminalText.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -57,40 +57,6 @@ bool ParseOptions(std::span<const std::string> args, GetOptions& options)
     return !options.names.empty();
 }
 
-volatile std::sig_atomic_t g_stopRequested = 0;
-
-extern "C" void RequestStop(int)
-{
-    g_stopRequested = 1;
-}
-
-// While a run goes on, Ctrl+C and SIGTERM cancel it after the current block, as the window's
-// Cancel Transfer does, so that no part of a file is left behind.
-class StopSignals {
-public:
-    StopSignals()
-    {
-        g_stopRequested = 0;
-        struct sigaction action {};
-        action.sa_handler = RequestStop;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &m_oldInt);
-        sigaction(SIGTERM, &action, &m_oldTerm);
-    }
-    ~StopSignals()
-    {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-};
-
 // The run's window on a terminal: messages on stderr, progress there only when it is a
 // terminal, and the conflict rule of the command line in place of the dialog.
 class ConsoleHost final : public ITransferHost {
@@ -111,7 +77,7 @@ public:
     }
     void ShowTransferProgress(std::int64_t bytes, std::int64_t size) override
     {
-        if (g_stopRequested != 0 && m_pTransfer) m_pTransfer->RequestCancel();
+        if (StopSignals::Requested() && m_pTransfer) m_pTransfer->RequestCancel();
         if (!m_progress) return;
         const int percent = TransferPercent(bytes, size);
         if (percent == m_nShownPercent) return;

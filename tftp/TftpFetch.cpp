@@ -32,9 +32,10 @@ bool FetchFileByTftp(std::string_view serverIp, std::string_view remoteName, con
         result = client.StartGet(remoteName, part.get(), serverIp);
         while (result == TFTP_IN_PROGRESS) {
             result = client.Step();
-            if (progress) progress(client.GetBytesTransferred());
+            if (progress && !progress(client.GetBytesTransferred()) && result == TFTP_IN_PROGRESS) break;
         }
-        if (result != TFTP_DONE) error = client.GetErrorText();
+        if (result == TFTP_IN_PROGRESS) error = kTftpFetchStopped;
+        else if (result != TFTP_DONE) error = client.GetErrorText();
     }
     const bool replaced = result == TFTP_DONE && !IsStillNamedBy(part.get(), temporary);
     // Closing writes out what the stream still holds: a full disk may only show here.

@@ -119,6 +119,24 @@ grep -q '^listening on 127\.0\.69\.201:[0-9]*, tftp on 127\.0\.69\.201:69$' "$tf
 run 0 "$qorfm" tftp-get 127.0.69.201 TFTP.BIN "$work/fetched.bin"
 cmp -s "$card/TFTP.BIN" "$work/fetched.bin" || fail "the file fetched by TFTP differs"
 
+# Ctrl+C stops a fetch after the current block; nothing of the file is left.
+head -c 30000000 /dev/zero >"$card/BIG.BIN"
+mkdir -p "$work/big"
+env --default-signal=INT "$qorfm" tftp-get 127.0.69.201 BIG.BIN "$work/big/BIG.BIN" 2>"$work/err" &
+get_pid=$!
+for _ in $(seq 1 200); do
+  [ -n "$(ls -A "$work/big")" ] && break
+  sleep 0.01
+done
+kill -INT "$get_pid"
+set +e
+wait "$get_pid"
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "tftp-get ended with $rc on Ctrl+C"
+expect_file "$work/err" "The fetch was stopped."
+[ -z "$(ls -A "$work/big")" ] || fail "Ctrl+C left a file of the fetch behind"
+
 # SIGTERM ends the panel cleanly; afterwards nobody answers on its port.
 kill -TERM "$main_pid"
 for _ in $(seq 1 100); do

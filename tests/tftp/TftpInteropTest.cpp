@@ -87,6 +87,7 @@ TEST_P(TftpInteropTest, FetchesTheFileWhole)
         [&](std::int32_t bytes) {
             lastProgress = bytes;
             if (bytes == 65535 * 512) silence.FromNowOn();
+            return true;
         },
         error, sockets);
 
