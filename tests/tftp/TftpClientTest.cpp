@@ -67,7 +67,7 @@ protected:
     {
         silence.Reset();
         std::vector<int> results{client.Start(TftpDirection::Get, remote, local, address)};
-        while (results.back() == TFTP_IN_PROGRESS && results.size() < 100) results.push_back(client.Step());
+        while (results.back() == TFTP_IN_PROGRESS && results.size() < 1000) results.push_back(client.Step());
         return results;
     }
 
@@ -425,6 +425,71 @@ TEST_F(TftpClientTest, AFetchNeverWritesThroughALinkPlantedAtItsPartFile)
     EXPECT_EQ(qortest::ReadFile(victim), (Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_TRUE(error.ends_with(" was replaced while it was written.")) << error;
     EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));  // no target, and the planted link is gone
+}
+
+// A local file that cannot take the bytes: /dev/full refuses every write that reaches it. A
+// small file fails when the client closes it; a larger one at the write that fills the
+// stream's buffer.
+TEST_F(TftpClientTest, AFullDiskFailsTheFetch)
+{
+    struct Case {
+        std::size_t size;
+        std::string text;
+    };
+    for (const Case& c : {Case{1000, "File write error"}, Case{70000, "fwrite error"}}) {
+        SCOPED_TRACE(c.size);
+        ScriptedTftpPeer peer("127.0.69.13", Serving(qortest::Pattern(c.size)));
+        local = "/dev/full";
+        const std::vector<int> results = Get(peer.Address());
+        EXPECT_EQ(results.back(), F);
+        EXPECT_EQ(ErrorText(), c.text);
+    }
+}
+
+// Sockets whose calls fail as a test says, without any network.
+class FailingSockets final : public IUdpSockets {
+public:
+    enum class Failing { Socket, Send, Select, Receive };
+    explicit FailingSockets(Failing failing) : m_failing(failing) {}
+
+    UDP_SOCKET Socket() override { return m_failing == Failing::Socket ? INVALID_UDP_SOCKET : 7; }
+    int SendTo(UDP_SOCKET, std::span<const std::uint8_t> bytes, const IPV4_ENDPOINT&) override
+    {
+        return m_failing == Failing::Send ? -1 : static_cast<int>(bytes.size());
+    }
+    UdpWait Select(UDP_SOCKET, std::chrono::milliseconds) override
+    {
+        return m_failing == Failing::Select ? UdpWait::Failed : UdpWait::Readable;
+    }
+    int RecvFrom(UDP_SOCKET, std::span<std::uint8_t>, IPV4_ENDPOINT&) override { return -1; }
+    void CloseSocket(UDP_SOCKET) override {}
+
+private:
+    Failing m_failing;
+};
+
+TEST_F(TftpClientTest, SocketFailuresGiveTheirTexts)
+{
+    using Failing = FailingSockets::Failing;
+    struct Case {
+        Failing failing;
+        std::vector<int> results;
+        std::string text;
+    };
+    const Case cases[] = {
+        {Failing::Socket, {F}, "Could not create socket."},
+        {Failing::Send, {F}, ""},  // a failed send adds no text of its own
+        {Failing::Select, {P, F}, "Select error.\nCan't get packet."},
+        {Failing::Receive, {P, F}, "recv error.\nCan't get packet."},
+    };
+    for (const Case& c : cases) {
+        FailingSockets failing(c.failing);
+        CTFTPClient fresh(failing);
+        std::vector<int> results{fresh.Start(TftpDirection::Get, "LOG.CSV", local, "127.0.69.14")};
+        if (results.back() == P) results.push_back(fresh.Step());
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(fresh.GetErrorText(), c.text);
+    }
 }
 
 }  // namespace

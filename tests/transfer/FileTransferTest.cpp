@@ -308,6 +308,97 @@ TEST(FileTransferFaultTest, TheTemporaryFileIsNeverOpenedAgainByItsName)
     EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
 }
 
+// Failures a user meets, one file each: what the run shows, and that it leaves nothing behind.
+TEST(FileTransferFaultTest, FailuresOfOneFileShowTheirTexts)
+{
+    const std::string refused =
+        "File System Error.\nCommand: 143\nError Code: 24\nThe panel answered message 143 with error 24";
+    const std::string longName(513, 'L');
+    struct Case {
+        const char* what;
+        FetchPath path;
+        std::function<void(TransferFixture&, TRANSFER_REQUEST&)> inject;
+        bool move;
+        std::vector<ShownMessage> messages;
+        int status;
+    };
+    const auto error = [](std::string text) { return ShownMessage{std::move(text), MessageIcon::Error}; };
+    const auto noTemporaryFile = [](TransferFixture&, TRANSFER_REQUEST&) { ::setenv("TMPDIR", "/proc", 1); };
+    const Case cases[] = {
+        {"no temporary folder",
+         FetchPath::CardReads,
+         [](TransferFixture& p, TRANSFER_REQUEST&) { ::setenv("TMPDIR", (p.Temporary() / "none").c_str(), 1); },
+         false,
+         {error(tt::CopyFailedText("A.CSV"))},
+         TRANSFER_FAILED},
+        {"the remote open fails",
+         FetchPath::CardReads,
+         [](TransferFixture& p, TRANSFER_REQUEST&) { fs::remove(p.Card() / "A.CSV"); },
+         false,
+         {error(refused + "\n" + tt::UnableToOpenText("A.CSV")), error(tt::CopyFailedText("A.CSV"))},
+         TRANSFER_FAILED},
+        {"no temporary file by card reads",
+         FetchPath::CardReads,
+         noTemporaryFile,
+         false,
+         {error(std::string(tt::kCantOpenLocalFile)), error(tt::CopyFailedText("A.CSV"))},
+         TRANSFER_FAILED},
+        {"no temporary file by TFTP",
+         FetchPath::Tftp,
+         noTemporaryFile,
+         false,
+         {error(tt::TftpFailedText("Can't open file.", "A.CSV")), error(tt::CopyFailedText("A.CSV"))},
+         TRANSFER_FAILED},
+        {"a name too long for a TFTP request",
+         FetchPath::Tftp,
+         [&](TransferFixture&, TRANSFER_REQUEST& r) {
+             r.listing.RemoveAll();
+             r.listing.Add({longName, "10", {}});
+         },
+         false,
+         {error(tt::TftpFailedText("Can't create write req.", longName)), error(tt::CopyFailedText(longName))},
+         TRANSFER_FAILED},
+        {"a TFTP server address that is not one",
+         FetchPath::Tftp,
+         [](TransferFixture&, TRANSFER_REQUEST& r) { r.strIpText += " "; },
+         false,
+         {error(tt::TftpFailedText("Invalid server address.", "A.CSV")), error(tt::CopyFailedText("A.CSV"))},
+         TRANSFER_FAILED},
+        {"Move's delete fails",
+         FetchPath::CardReads,
+         [](TransferFixture& p, TRANSFER_REQUEST&) { fs::remove(p.Card() / "A.CSV"); },
+         true,
+         {error(refused + "\nError in deleting file.\nCould not delete A.CSV.")},
+         TRANSFER_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferFixture panel(c.path, c.path == FetchPath::Tftp ? "127.0.70.17" : "127.0.0.1");
+        panel.PutOnCard("A.CSV", Content(600, 13));
+        RecordingHost host;
+        auto transfer = panel.MakeTransfer(host);
+        TRANSFER_REQUEST request = panel.Request();
+        if (c.move) {
+            // The file goes once it has arrived, before the delete.
+            host.onProgress = [&](std::int64_t bytes, std::int64_t size) {
+                if (bytes == size) c.inject(panel, request);
+            };
+        } else {
+            c.inject(panel, request);
+        }
+
+        EXPECT_FALSE(c.move ? transfer->MoveSelectedFiles(request) : transfer->TransferSelectedFiles(request));
+
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_EQ(host.endStatus, c.status);
+        EXPECT_EQ(TreeOf(panel.Root()), c.move ? Names{"A.CSV"} : Names{});
+        EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+        if (c.move) {
+            EXPECT_EQ(host.events.back(), "delete failed");
+        }
+    }
+}
+
 TEST_F(FileTransferTest, ConflictAnswersAndTheRunsMemory)
 {
     for (const char* name : {"A.CSV", "B.CSV", "C.CSV", "D.CSV"}) {
