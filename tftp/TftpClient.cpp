@@ -15,7 +15,7 @@ constexpr std::uint16_t kErrorUnknownTransferId = 5;
 
 }  // namespace
 
-CTFTPClient::CTFTPClient(IUdpSockets& sockets) : m_sockets(sockets), m_fileBuffer(kFileBufferSize) {}
+CTFTPClient::CTFTPClient(IUdpSockets& sockets) : m_sockets(sockets) {}
 
 CTFTPClient::~CTFTPClient()
 {
@@ -128,6 +128,7 @@ bool CTFTPClient::OpenFile(const std::filesystem::path& path, const char* mode)
         AddError("Can't open file.");
         return false;
     }
+    m_fileBuffer.resize(kFileBufferSize);
     std::setvbuf(m_pFile, m_fileBuffer.data(), _IOFBF, m_fileBuffer.size());
     return true;
 }

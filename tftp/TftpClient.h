@@ -70,7 +70,7 @@ private:
     IUdpSockets& m_sockets;
     std::array<char, 1024> m_szError{};
     std::size_t m_nErrorLength = 0;
-    std::vector<char> m_fileBuffer;  // the local stream's buffer, made once per client
+    std::vector<char> m_fileBuffer;  // the buffer of a stream the client opened, made once per client
     PartFilePtr m_ownedFile;      // a local file the client opened itself
     std::FILE* m_pFile = nullptr;  // the local stream: the client's own or the caller's
     std::int32_t m_nBlock = 0;
