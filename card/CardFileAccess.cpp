@@ -165,11 +165,16 @@ bool CCardFileAccess::ListFiles(CDirData& listing, std::string_view pattern)
 
 bool CCardFileAccess::ReadListEntries(CDirData& listing)
 {
-    for (;;) {
+    for (std::size_t entries = 0;; ++entries) {
         std::array<std::uint8_t, kReplyCapacity> data{};
         std::size_t n = 0;
         if (!SendFileCommand(kFileListNext, {}, data, n)) return false;
         if (n == 0 || data[0] == 0) return true;
+        if (entries == kMaxListEntries) {
+            AppendError("The panel listed more than " + std::to_string(kMaxListEntries) +
+                        " entries without ending its list; the listing was stopped there.");
+            return false;
+        }
         listing.Add(ParseCommandListEntry(std::span(data).first(n)));
     }
 }

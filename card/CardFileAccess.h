@@ -46,6 +46,9 @@ public:
     static constexpr std::uint8_t kPacketHeader0 = 0x71;
     static constexpr std::uint8_t kPacketHeader1 = 0x14;
     static constexpr std::uint8_t kFileInUse = 241;
+    // No card holds more; a command listing that goes on beyond it is stopped (a packet
+    // listing cannot, its count is 16-bit).
+    static constexpr std::size_t kMaxListEntries = 65535;
 
     explicit CCardFileAccess(CCommInterface* pComm);
 

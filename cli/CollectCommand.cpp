@@ -6,6 +6,7 @@
 #include "cli/CollectConsole.h"
 #include "cli/Command.h"
 #include "cli/StopSignals.h"
+#include "cli/TerminalText.h"
 #include "collect/CollectReport.h"
 #include "collect/Collection.h"
 #include "dialog/PromptService.h"
@@ -27,6 +28,20 @@ namespace qorfm {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A summary line holds a panel's name and reasons: each tab-separated field goes through the
+// terminal filter on its own, so that the tabs between them stay.
+std::string TerminalFields(std::string_view line)
+{
+    std::string safe;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = line.find('\t', begin);
+        safe += TerminalText(line.substr(begin, end == std::string_view::npos ? end : end - begin));
+        if (end == std::string_view::npos) return safe;
+        safe += '\t';
+        begin = end + 1;
+    }
+}
 
 constexpr long kMaxJobs = 256;
 
@@ -94,7 +109,7 @@ class StderrPrompts final : public qor::IPromptService {
 public:
     qor::MessageResult ShowMessage(std::string_view text, qor::MessageIcon, qor::MessageButtons) override
     {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "%s\n", TerminalText(text, LineBreaks::Keep).c_str());
         return qor::MessageResult::Ok;
     }
     std::optional<fs::path> ChooseFolder(std::string_view, const fs::path&) override { return std::nullopt; }
@@ -160,7 +175,7 @@ int RunCollect(std::span<const std::string> args)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    for (const PANEL_COLLECTION& result : results) std::printf("%s\n", SummaryLine(result).c_str());
+    for (const PANEL_COLLECTION& result : results) std::printf("%s\n", TerminalFields(SummaryLine(result)).c_str());
     std::fflush(stdout);
     bool ok = OverallResult(results) == PanelResult::Ok;
     if (parsed.report && !WriteReport(*parsed.report, ReportJson(results, parsed.options, seconds))) {

@@ -1,5 +1,6 @@
 #include "cli/CollectConsole.h"
 
+#include "cli/TerminalText.h"
 #include "transfer/TransferProgress.h"
 
 #include <sys/ioctl.h>
@@ -10,18 +11,6 @@ namespace qorfm {
 namespace {
 
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
-
-// Panel-provided text on a terminal: control characters show as '?', so that nothing a panel
-// sends can move the cursor or change the terminal.
-std::string Printable(std::string_view text)
-{
-    std::string printable(text);
-    for (char& c : printable) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = '?';
-    }
-    return printable;
-}
 
 int TerminalColumns(std::FILE* out)
 {
@@ -46,7 +35,7 @@ std::string Fit(std::string line, int columns)
 std::string PanelLabel(const CNameIpRec& panel)
 {
     return panel.m_strName.empty() ? panel.GetIpText() + ":" + std::to_string(panel.m_nPort)
-                                   : Printable(panel.m_strName);
+                                   : TerminalText(panel.m_strName);
 }
 
 CollectConsole::CollectConsole(int slots, bool terminal, std::FILE* out)
@@ -75,7 +64,7 @@ void CollectConsole::FileProgress(int slot, const PANEL_COLLECTION& collection, 
 {
     SetLine(slot,
             PanelLabel(collection.panel) + ": file " + std::to_string(progress.nFile) + " of " +
-                std::to_string(progress.nFiles) + ", " + Printable(progress.name) + " " +
+                std::to_string(progress.nFiles) + ", " + TerminalText(progress.name) + " " +
                 std::to_string(TransferPercent(progress.bytes, progress.size)) + "% " +
                 std::to_string(progress.bytes) + " bytes",
             false);
@@ -89,7 +78,7 @@ void CollectConsole::PanelMessage(const PANEL_COLLECTION& collection, const std:
     std::size_t begin = 0;
     for (;;) {
         const std::size_t end = text.find('\n', begin);
-        std::fprintf(m_out, "%s: %s\n", label.c_str(), Printable(text.substr(begin, end - begin)).c_str());
+        std::fprintf(m_out, "%s: %s\n", label.c_str(), TerminalText(text.substr(begin, end - begin)).c_str());
         if (end == std::string::npos) break;
         begin = end + 1;
     }

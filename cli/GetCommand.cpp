@@ -3,6 +3,8 @@
 #include "card/CardFileAccess.h"
 #include "cli/Command.h"
 #include "cli/Panel.h"
+#include "cli/StopSignals.h"
+#include "cli/TerminalText.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
 #include "transfer/FileTransfer.h"
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -56,40 +57,6 @@ bool ParseOptions(std::span<const std::string> args, GetOptions& options)
     return !options.names.empty();
 }
 
-volatile std::sig_atomic_t g_stopRequested = 0;
-
-extern "C" void RequestStop(int)
-{
-    g_stopRequested = 1;
-}
-
-// While a run goes on, Ctrl+C and SIGTERM cancel it after the current block, as the window's
-// Cancel Transfer does, so that no part of a file is left behind.
-class StopSignals {
-public:
-    StopSignals()
-    {
-        g_stopRequested = 0;
-        struct sigaction action {};
-        action.sa_handler = RequestStop;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &m_oldInt);
-        sigaction(SIGTERM, &action, &m_oldTerm);
-    }
-    ~StopSignals()
-    {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-};
-
 // The run's window on a terminal: messages on stderr, progress there only when it is a
 // terminal, and the conflict rule of the command line in place of the dialog.
 class ConsoleHost final : public ITransferHost {
@@ -110,11 +77,12 @@ public:
     }
     void ShowTransferProgress(std::int64_t bytes, std::int64_t size) override
     {
-        if (g_stopRequested != 0 && m_pTransfer) m_pTransfer->RequestCancel();
+        if (StopSignals::Requested() && m_pTransfer) m_pTransfer->RequestCancel();
         if (!m_progress) return;
         const int percent = TransferPercent(bytes, size);
         if (percent == m_nShownPercent) return;
-        std::fprintf(stderr, "\r%s %3d%%  %s", m_strFile.c_str(), percent, BytesTransferredText(bytes).c_str());
+        std::fprintf(stderr, "\r%s %3d%%  %s", TerminalText(m_strFile).c_str(), percent,
+                     BytesTransferredText(bytes).c_str());
         std::fflush(stderr);
         m_nShownPercent = percent;
         m_bLineOpen = true;
@@ -124,13 +92,14 @@ public:
         // Only the automatic folders ask: a script cannot answer, and the root folder is
         // where the file would go without them.
         EndLine();
-        std::fprintf(stderr, "%s\nYes: copying it to the root folder.\n", question.c_str());
+        std::fprintf(stderr, "%s\nYes: copying it to the root folder.\n",
+                     TerminalText(question, LineBreaks::Keep).c_str());
         return true;
     }
     void ShowMessage(const std::string& text, MessageIcon) override
     {
         EndLine();
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", TerminalText(text, LineBreaks::Keep).c_str());
     }
     bool ShowDuplicateFileDialog(DUPLICATE_FILE_DATA& data) override
     {
@@ -140,8 +109,8 @@ public:
             return true;
         }
         EndLine();
-        std::fprintf(stderr, "%s exists; %s skipped.\n", data.m_strTarget.string().c_str(),
-                     data.m_strFileName.c_str());
+        std::fprintf(stderr, "%s exists; %s skipped.\n", TerminalText(data.m_strTarget.string()).c_str(),
+                     TerminalText(data.m_strFileName).c_str());
         data.m_nAction = ACTION_SKIP;
         data.m_bApplyToNext = false;
         return true;
@@ -202,10 +171,11 @@ bool SelectNamedFiles(const Target& target, const std::vector<std::string>& name
     for (const std::string& name : names) {
         const std::optional<int> index = FindEntry(request.listing, name);
         if (!index) {
-            std::fprintf(stderr, "%s: no such file on the panel.\n", name.c_str());
+            std::fprintf(stderr, "%s: no such file on the panel.\n", TerminalText(name).c_str());
             ok = false;
         } else if (request.listing.GetAt(*index).IsDirectory()) {
-            std::fprintf(stderr, "%s: a folder or an empty file; there is nothing to copy.\n", name.c_str());
+            std::fprintf(stderr, "%s: a folder or an empty file; there is nothing to copy.\n",
+                         TerminalText(name).c_str());
             ok = false;
         } else {
             selected.insert(*index);

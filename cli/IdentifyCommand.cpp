@@ -1,4 +1,5 @@
 #include "cli/Command.h"
+#include "cli/TerminalText.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
 
@@ -23,11 +24,13 @@ int RunIdentify(const Target& target, std::span<const std::string> args)
     const DEVICE_INFO& info = GetDeviceInfo();
     if (!supported && info.Type() == 0) {
         const std::string text = comm.GetErrorText();
-        std::fprintf(stderr, "%s\n", text.empty() ? "The panel did not identify itself." : text.c_str());
+        std::fprintf(stderr, "%s\n",
+                     text.empty() ? "The panel did not identify itself." : TerminalText(text, LineBreaks::Keep).c_str());
         return kExitFailed;
     }
-    std::printf("type=%u firmware=%c%u build=%u supported=%s file-commands=%s file-access=%s datalog-view=%s\n",
-                info.Type(), info.FirmwareLetter(), info.FirmwareNumber(), info.Build(), YesNo(supported),
+    const std::string letter = TerminalText(std::string(1, info.FirmwareLetter()));
+    std::printf("type=%u firmware=%s%u build=%u supported=%s file-commands=%s file-access=%s datalog-view=%s\n",
+                info.Type(), letter.c_str(), info.FirmwareNumber(), info.Build(), YesNo(supported),
                 YesNo(UsesFileCommands()), YesNo(HasFileAccessCommands()), YesNo(SupportsDataLogView()));
     return kExitOk;
 }

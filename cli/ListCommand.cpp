@@ -1,6 +1,7 @@
 #include "card/CardFileAccess.h"
 #include "cli/Command.h"
 #include "cli/Panel.h"
+#include "cli/TerminalText.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
 
@@ -9,18 +10,6 @@
 #include <cstdio>
 
 namespace qorfm {
-
-namespace {
-
-// Control characters from a panel would break the one-line, tab-separated output.
-std::string Printable(std::string text)
-{
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)) != 0; }, '?');
-    return text;
-}
-
-}  // namespace
 
 int RunList(const Target& target, std::span<const std::string> args)
 {
@@ -40,7 +29,7 @@ int RunList(const Target& target, std::span<const std::string> args)
     }
     for (int i = 0; i < listing.GetCount(); ++i) {
         const DIR_DATA entry = listing.GetAt(i);
-        std::printf("%s\t%s\t%s\n", Printable(entry.m_strName).c_str(), Printable(entry.m_strSize).c_str(),
+        std::printf("%s\t%s\t%s\n", TerminalText(entry.m_strName).c_str(), TerminalText(entry.m_strSize).c_str(),
                     FormatCardDateTime(entry.m_dateTime).c_str());
     }
     return kExitOk;

@@ -1,6 +1,7 @@
 #include "cli/Panel.h"
 
 #include "card/CardFileAccess.h"
+#include "cli/TerminalText.h"
 #include "link/CommInterface.h"
 
 #include <cstdio>
@@ -11,14 +12,15 @@ bool IdentifyPanel(CCommInterface& comm)
 {
     if (comm.CheckDeviceType()) return true;
     const std::string text = comm.GetErrorText();
-    std::fprintf(stderr, "%s\n", text.empty() ? "The panel did not identify itself." : text.c_str());
+    std::fprintf(stderr, "%s\n",
+                 text.empty() ? "The panel did not identify itself." : TerminalText(text, LineBreaks::Keep).c_str());
     return false;
 }
 
 void PrintFailure(const CCommInterface& comm, const CCardFileAccess& card)
 {
     for (const std::string& text : {comm.GetErrorText(), card.GetErrorText()})
-        if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
+        if (!text.empty()) std::fprintf(stderr, "%s\n", TerminalText(text, LineBreaks::Keep).c_str());
 }
 
 }  // namespace qorfm

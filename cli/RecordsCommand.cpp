@@ -6,6 +6,7 @@
 #include "cli/Command.h"
 #include "cli/Panel.h"
 #include "cli/StopSignals.h"
+#include "cli/TerminalText.h"
 #include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
 #include "datalog/ReadChoice.h"
@@ -101,7 +102,7 @@ class ConsolePrompts final : public qor::IPromptService {
 public:
     qor::MessageResult ShowMessage(std::string_view text, qor::MessageIcon, qor::MessageButtons buttons) override
     {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "%s\n", TerminalText(text, LineBreaks::Keep).c_str());
         ++m_nShown;
         return buttons == qor::MessageButtons::Ok ? qor::MessageResult::Ok : qor::MessageResult::No;
     }
@@ -152,7 +153,7 @@ void WriteLine(std::string_view line)
 void PrintChannelText(const CCommInterface& comm)
 {
     const std::string text = comm.GetErrorText();
-    if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
+    if (!text.empty()) std::fprintf(stderr, "%s\n", TerminalText(text, LineBreaks::Keep).c_str());
 }
 
 // Whether every record of the request's window that the file holds arrived.

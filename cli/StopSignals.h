@@ -1,10 +1,15 @@
 #pragma once
-// Ctrl+C, SIGTERM and SIGHUP while a long command runs: each asks it to stop after the
-// current block, so that no part of a file is left behind. The handlers that were there
-// before come back when the object goes.
+// While a long command runs, the signals that would end qorfm midway only ask it to stop after
+// the current block, so that no part of a file is left behind: Ctrl+C (SIGINT), SIGTERM, and
+// SIGHUP from a terminal that was closed. A signal that qorfm was started with ignored stays
+// ignored (nohup, a background job of a script). SIGPIPE, from writing a message to a pipe
+// whose reader is gone, is ignored meanwhile: the write fails, the command goes on. The
+// handlers that were there before come back when the object goes.
 
 #include <atomic>
 #include <csignal>
+#include <iterator>
+#include <signal.h>
 
 namespace qorfm {
 
@@ -19,9 +24,10 @@ public:
     static const std::atomic<bool>& Requested();
 
 private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-    struct sigaction m_oldHup {};
+    static constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+    struct sigaction m_old[std::size(kStopSignals)] {};
+    struct sigaction m_oldPipe {};
 };
 
 }  // namespace qorfm

@@ -1,4 +1,6 @@
 #include "cli/Command.h"
+#include "cli/StopSignals.h"
+#include "cli/TerminalText.h"
 #include "tftp/TftpFetch.h"
 
 #include <cstdio>
@@ -43,10 +45,17 @@ int RunTftpGet(const Target& target, std::span<const std::string> args)
     bool ok = false;
     {
         ProgressLine line;
-        ok = FetchFileByTftp(target.ip, args[0], args[1], [&](std::int32_t bytes) { line.Show(bytes); }, error);
+        const StopSignals signals;
+        ok = FetchFileByTftp(target.ip, args[0], args[1],
+                             [&](std::int32_t bytes) {
+                                 line.Show(bytes);
+                                 return !StopSignals::Requested();
+                             },
+                             error);
     }
     if (!ok) {
-        std::fprintf(stderr, "%s\n", error.empty() ? "The TFTP transfer failed." : error.c_str());
+        std::fprintf(stderr, "%s\n",
+                     error.empty() ? "The TFTP transfer failed." : TerminalText(error, LineBreaks::Keep).c_str());
         return kExitFailed;
     }
     return kExitOk;

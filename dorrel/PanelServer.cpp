@@ -1,5 +1,7 @@
 #include "dorrel/PanelServer.h"
 
+#include "dorrel/Ipv4Address.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -33,6 +35,16 @@ bool Hits(unsigned every, unsigned count)
     return every != 0 && count % every == 0;
 }
 
+// The reply frame followed by a copy numbered as the client's next request, as one write, so
+// that the copy is there before the client can send that request.
+std::vector<std::uint8_t> WithExtraCopy(std::span<const std::uint8_t> frame)
+{
+    std::vector<std::uint8_t> out(frame.begin(), frame.end());
+    const FrameHeader header{static_cast<std::uint8_t>(frame[1] == 255 ? 1 : frame[1] + 1), frame[2], frame[3]};
+    EncodeFrame(header, frame.subspan(kFrameHeaderSize, frame.size() - kFrameHeaderSize - kFrameTrailerSize), out);
+    return out;
+}
+
 }  // namespace
 
 PanelServer::PanelServer(HandlerFactory factory, FaultPlan faults) : m_factory(std::move(factory)), m_faults(faults) {}
@@ -60,10 +72,12 @@ bool PanelServer::Start(std::string_view address, std::uint16_t port, std::strin
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     const std::string text(address);
-    if (::inet_pton(AF_INET, text.c_str(), &addr.sin_addr) != 1) {
+    const std::optional<std::uint32_t> parsed = ParseIpv4Address(address);
+    if (!parsed) {
         error = "not an IPv4 address: " + text;
         return false;
     }
+    addr.sin_addr.s_addr = htonl(*parsed);
     if (::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
         return false;
@@ -189,7 +203,9 @@ void PanelServer::Serve(int fd, Connection& self)
                     return;
                 }
             }
-            open = SendAll(fd, e.frame) && !(faults.closeAfter != 0 && answered >= faults.closeAfter);
+            const bool extra = e.kind == PanelSession::Event::Kind::Reply && Hits(faults.extraEvery, answered);
+            open = (extra ? SendAll(fd, WithExtraCopy(e.frame)) : SendAll(fd, e.frame)) &&
+                   !(faults.closeAfter != 0 && answered >= faults.closeAfter);
         });
         open = open && streamOk;
     }

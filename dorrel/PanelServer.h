@@ -24,6 +24,7 @@ struct FaultPlan {
     unsigned garbageEvery = 0;  // answer every Nth request with bytes that are not a frame
     unsigned tornEvery = 0;     // send half of every Nth reply, then close the connection
     unsigned closeAfter = 0;    // close the connection after answering N requests
+    unsigned extraEvery = 0;    // send every Nth reply twice, the copy numbered as the next request
     bool mute = false;          // take requests and never answer, not even a resend
 };
 

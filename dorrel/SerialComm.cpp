@@ -1,11 +1,11 @@
 #include "dorrel/SerialComm.h"
 
+#include "dorrel/Ipv4Address.h"
 #include "dorrel/TcpByteLink.h"
 #include "dorrel/TransportErrors.h"
 
 #include <algorithm>
 #include <array>
-#include <arpa/inet.h>
 
 using namespace dorrel;
 
@@ -15,6 +15,8 @@ namespace {
 
 thread_local int t_lastSystemError = 0;
 constexpr std::chrono::milliseconds kProbeAfterIdle{20};
+// What is dropped before a request at most; a panel that sends more is out of step anyway.
+constexpr std::size_t kMaxUnaskedBytes = 16 * kMaxFrameSize;
 
 std::string Ms(std::chrono::milliseconds ms)
 {
@@ -83,15 +85,35 @@ std::uint32_t CSerialComm::EnsureConnected()
     // A panel may drop a connection that sat idle; back-to-back exchanges skip the check.
     if (m_link->IsConnected() && (m_clock->Now() - m_lastExchangeEnd < kProbeAfterIdle || m_link->ProbeAlive()))
         return kErrNone;
-    in_addr probe{};
-    if (inet_pton(AF_INET, m_strIP.c_str(), &probe) != 1)
-        return Fail(kErrInvalidArgument, "Not an IPv4 address: \"" + m_strIP + "\"");
+    if (!ParseIpv4Address(m_strIP)) return Fail(kErrInvalidArgument, "Not an IPv4 address: \"" + m_strIP + "\"");
     if (m_nPort < 1 || m_nPort > 65535)
         return Fail(kErrInvalidArgument, "Port out of range: " + std::to_string(m_nPort));
     m_pending.clear();
     const LinkResult r = m_link->Connect(m_strIP, static_cast<std::uint16_t>(m_nPort), m_timeouts.connect);
     if (r.status != LinkStatus::Ok) return Fail(kErrConnect, r.detail, r.systemError);
     return kErrNone;
+}
+
+bool CSerialComm::DropUnaskedBytes()
+{
+    m_pending.clear();
+    std::array<std::uint8_t, 2048> chunk{};
+    for (std::size_t dropped = 0; dropped < kMaxUnaskedBytes;) {
+        const LinkResult r = m_link->Receive(chunk, std::chrono::milliseconds::zero());
+        switch (r.status) {
+        case LinkStatus::Ok:
+            dropped += r.bytes;
+            break;
+        case LinkStatus::TimedOut:
+            return true;
+        case LinkStatus::Closed:
+        case LinkStatus::Failed:
+            m_link->Disconnect();
+            return false;
+        }
+    }
+    // A panel that never stops sending: what it sends next fails the exchange as garbage.
+    return true;
 }
 
 std::uint32_t CSerialComm::SendRequest()
@@ -126,6 +148,8 @@ std::uint32_t CSerialComm::ProccessMsgCode_NoThread(std::uint8_t code, bool /*th
     // has gone out it is only ever resent on the same connection, where the panel recognises
     // the repeated message number and answers without executing the request twice.
     if (const std::uint32_t e = EnsureConnected(); e != kErrNone) return e;
+    if (!DropUnaskedBytes())
+        if (const std::uint32_t e = EnsureConnected(); e != kErrNone) return e;
 
     const std::uint8_t number = m_nextNumber;
     m_nextNumber = static_cast<std::uint8_t>(m_nextNumber == 255 ? 1 : m_nextNumber + 1);

@@ -62,6 +62,9 @@ private:
 
     std::uint32_t Fail(std::uint32_t error, std::string detail, int systemError = 0);
     std::uint32_t EnsureConnected();
+    // Nothing received before a request goes out may answer it: drops what the panel sent
+    // unasked (one reply too many, a late duplicate). False when it found the connection closed.
+    bool DropUnaskedBytes();
     std::uint32_t SendRequest();
     ReplyOutcome AwaitReply(std::uint8_t number, std::uint8_t code, std::span<std::uint8_t> reply,
                             std::uint32_t* replyLen, std::uint32_t& error);

@@ -1,5 +1,7 @@
 #include "dorrel/TcpByteLink.h"
 
+#include "dorrel/Ipv4Address.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -64,12 +66,14 @@ LinkResult TcpByteLink::Connect(std::string_view ip, std::uint16_t port, std::ch
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     const std::string ipText(ip);
-    if (::inet_pton(AF_INET, ipText.c_str(), &addr.sin_addr) != 1) {
+    const std::optional<std::uint32_t> address = ParseIpv4Address(ip);
+    if (!address) {
         LinkResult r;
         r.status = LinkStatus::Failed;
         r.detail = "Not an IPv4 address: " + ipText;
         return r;
     }
+    addr.sin_addr.s_addr = htonl(*address);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return SystemFailure(LinkStatus::Failed, errno, "socket");
 

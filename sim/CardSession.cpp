@@ -99,6 +99,19 @@ std::uint8_t Sum(std::span<const std::uint8_t> bytes)
     return static_cast<std::uint8_t>(sum);
 }
 
+// An entry of the listing fault: a small CSV file named after its number.
+CardEntry MadeUpEntry(std::size_t number)
+{
+    CardEntry e;
+    e.name = "X" + std::to_string(number) + ".CSV";
+    e.size = 1;
+    e.year = 2021;
+    e.month = 2;
+    e.day = 28;
+    e.hour = 13;
+    return e;
+}
+
 bool IsCardError(std::uint8_t status)
 {
     return status >= 128 && status <= 136;
@@ -204,7 +217,8 @@ dorrel::PanelReply CardSession::FileCommand(std::span<const std::uint8_t> data)
                                                       (std::uint32_t{payload[2]} << 16) | (std::uint32_t{payload[3]} << 24));
         const auto position = m_file->Seek(offset, payload[4]);
         if (!position) return Refused(kStatusFileSystem);
-        const auto p = static_cast<std::uint32_t>(*position);
+        auto p = static_cast<std::uint32_t>(*position);
+        if (payload[4] == 1 && p > 0) p -= std::min(p - 1, m_faults.openShortBy);
         return Ok({static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p >> 16),
                    static_cast<std::uint8_t>(p >> 24)});
     }
@@ -224,14 +238,19 @@ dorrel::PanelReply CardSession::FileCommand(std::span<const std::uint8_t> data)
         m_listing = m_card.List((*pattern)[0]);
         std::erase_if(m_listing, [](const CardEntry& e) { return e.name.size() > kCommandNameMax; });
         m_nextEntry = 0;
+        m_extraSent = 0;
         m_listActive = true;
         return Ok();
     }
     case kListNext: {
         // Without a listing in progress (say on a new connection) an error, not a silent end.
         if (!m_listActive) return Refused(kStatusFileSystem);
-        if (m_nextEntry >= m_listing.size()) return Ok();
-        const CardEntry& e = m_listing[m_nextEntry++];
+        CardEntry extra;
+        if (m_nextEntry >= m_listing.size()) {
+            if (m_extraSent >= m_faults.extraEntries) return Ok();
+            extra = MadeUpEntry(m_extraSent++);
+        }
+        const CardEntry& e = m_nextEntry < m_listing.size() ? m_listing[m_nextEntry++] : extra;
         std::vector<std::uint8_t> entry(e.name.begin(), e.name.end());
         entry.push_back(0);
         PutBigEndian(entry, e.size, 4);

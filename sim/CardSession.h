@@ -26,12 +26,18 @@ struct PanelIdentity {
 // Card-level faults on request.
 struct CardFaults {
     static constexpr std::size_t kFullRead = 254;
+    static constexpr std::size_t kEndless = static_cast<std::size_t>(-1);
 
     std::uint8_t cardStatus = 0;  // card status byte of every packet reply; 128 to 136 refuse the packet
     // Names (any case) whose delete and rename packets answer with the result code; their file
     // commands (delete, rename, backup) fail with a file system error.
-    std::vector<std::pair<std::string, std::uint8_t>> namedResults;
+    std::vector<std::pair<std::string, std::uint8_t>> namedResults{};
     std::size_t readSize = kFullRead;  // at most this many bytes per read
+    // The open reports every file this many bytes shorter than it is (but at least 1 byte long);
+    // the reads still bring all of it.
+    std::uint32_t openShortBy = 0;
+    // Made-up entries that a command listing sends after the card's own; kEndless never ends.
+    std::size_t extraEntries = 0;
 };
 
 class CardSession {
@@ -57,6 +63,7 @@ private:
     std::unique_ptr<OpenCardFile> m_file;
     std::vector<CardEntry> m_listing;
     std::size_t m_nextEntry = 0;
+    std::size_t m_extraSent = 0;
     bool m_listActive = false;
 };
 

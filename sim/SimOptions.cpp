@@ -26,13 +26,18 @@ const char* SimUsage()
     return "usage: qor-panel-sim --card DIR [--listen ADDR] [--port N] [--tftp-port N] [--type T] [--firmware LN]\n"
            "                     [--build B]\n"
            "                     [--delay-ms N] [--drop-every N] [--garbage-every N] [--torn-every N]\n"
-           "                     [--close-after N] [--card-status CODE] [--result NAME=CODE]... [--short-reads N]\n";
+           "                     [--close-after N] [--extra-reply-every N] [--card-status CODE] [--result NAME=CODE]...\n"
+           "                     [--short-reads N] [--open-short-by N] [--endless-listing]\n";
 }
 
 bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::string& error)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--endless-listing") {
+            o.cardFaults.extraEntries = CardFaults::kEndless;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = "missing value or unknown option: " + arg;
             return false;
@@ -77,6 +82,7 @@ bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::stri
         else if (arg == "--garbage-every") ok = count(o.faults.garbageEvery);
         else if (arg == "--torn-every") ok = count(o.faults.tornEvery);
         else if (arg == "--close-after") ok = count(o.faults.closeAfter);
+        else if (arg == "--extra-reply-every") ok = count(o.faults.extraEvery);
         else if (arg == "--card-status") {
             ok = number(0, 255);
             o.cardFaults.cardStatus = static_cast<std::uint8_t>(n);
@@ -88,6 +94,9 @@ bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::stri
         } else if (arg == "--short-reads") {
             ok = number(1, static_cast<long long>(CardFaults::kFullRead));
             o.cardFaults.readSize = static_cast<std::size_t>(n);
+        } else if (arg == "--open-short-by") {
+            ok = number(0, 0xFFFFFFFFLL);
+            o.cardFaults.openShortBy = static_cast<std::uint32_t>(n);
         } else {
             error = "unknown option: " + arg;
             ok = false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,4 +32,12 @@ PartFilePtr CreatePartFileBeside(const std::filesystem::path& target, std::files
         if (error != EEXIST) break;
     }
     return nullptr;
+}
+
+bool IsStillNamedBy(std::FILE* file, const std::filesystem::path& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(::fileno(file), &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }

@@ -1,7 +1,10 @@
 #include "tftp/TftpClient.h"
 
+#include "dorrel/Ipv4Address.h"
+
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -12,7 +15,7 @@ constexpr std::uint16_t kErrorUnknownTransferId = 5;
 
 }  // namespace
 
-CTFTPClient::CTFTPClient(IUdpSockets& sockets) : m_sockets(sockets), m_fileBuffer(kFileBufferSize) {}
+CTFTPClient::CTFTPClient(IUdpSockets& sockets) : m_sockets(sockets) {}
 
 CTFTPClient::~CTFTPClient()
 {
@@ -21,7 +24,8 @@ CTFTPClient::~CTFTPClient()
 
 void CTFTPClient::Close()
 {
-    m_pFile.reset();
+    m_pFile = nullptr;
+    m_ownedFile.reset();
     if (m_socket != INVALID_UDP_SOCKET) {
         m_sockets.CloseSocket(m_socket);
         m_socket = INVALID_UDP_SOCKET;
@@ -56,23 +60,42 @@ TFTP_RESULT CTFTPClient::Start(TftpDirection direction, std::string_view remoteN
     m_nDuplicates = 0;
     if (direction == TftpDirection::Get) {
         if (!OpenFile(localPath, "wb")) return TFTP_FAILED;
-        if (!m_lastSent.MakeRequest(TFTP_RRQ, remoteName)) {
-            AddError("Can't create write req.");
-            return TFTP_FAILED;
-        }
-        if (!SendPacket(m_lastSent)) return TFTP_FAILED;
-        m_nState = State::Getting;
-    } else {
-        if (!OpenFile(localPath, "rb")) return TFTP_FAILED;
-        CTFTPPacket request;
-        if (!request.MakeRequest(TFTP_WRQ, remoteName)) {
-            AddError("Can't create read req.");
-            return TFTP_FAILED;
-        }
-        // The write request is not resent: a lost one fails the start.
-        if (!SendPacket(request) || !WaitForAck(0, kWaitMs)) return TFTP_FAILED;
-        m_nState = State::Putting;
+        return SendReadRequest(remoteName);
     }
+    if (!OpenFile(localPath, "rb")) return TFTP_FAILED;
+    CTFTPPacket request;
+    if (!request.MakeRequest(TFTP_WRQ, remoteName)) {
+        AddError("Can't create read req.");
+        return TFTP_FAILED;
+    }
+    // The write request is not resent: a lost one fails the start.
+    if (!SendPacket(request) || !WaitForAck(0, kWaitMs)) return TFTP_FAILED;
+    m_nState = State::Putting;
+    m_nBlock = 1;
+    m_nBytes = 0;
+    return TFTP_IN_PROGRESS;
+}
+
+TFTP_RESULT CTFTPClient::StartGet(std::string_view remoteName, std::FILE* file, std::string_view serverIp)
+{
+    if (!OpenSocket(serverIp)) return TFTP_FAILED;
+    m_nDuplicates = 0;
+    m_pFile = file;
+    if (!m_pFile) {
+        AddError("Can't open file.");
+        return TFTP_FAILED;
+    }
+    return SendReadRequest(remoteName);
+}
+
+TFTP_RESULT CTFTPClient::SendReadRequest(std::string_view remoteName)
+{
+    if (!m_lastSent.MakeRequest(TFTP_RRQ, remoteName)) {
+        AddError("Can't create write req.");
+        return TFTP_FAILED;
+    }
+    if (!SendPacket(m_lastSent)) return TFTP_FAILED;
+    m_nState = State::Getting;
     m_nBlock = 1;
     m_nBytes = 0;
     return TFTP_IN_PROGRESS;
@@ -86,31 +109,35 @@ bool CTFTPClient::OpenSocket(std::string_view serverIp)
         AddError("Could not create socket.");
         return false;
     }
-    std::uint32_t address = 0;
-    if (!ParseIpv4(serverIp, address)) {
+    const std::optional<std::uint32_t> address = dorrel::ParseIpv4Address(serverIp);
+    if (!address) {
         AddError("Invalid server address.");
         return false;
     }
     // Not bound: the system picks the local port, our transfer identifier, at the first send.
-    m_peer = {address, kServerPort};
+    m_peer = {*address, kServerPort};
     m_bPeerPortKnown = false;
     return true;
 }
 
 bool CTFTPClient::OpenFile(const std::filesystem::path& path, const char* mode)
 {
-    m_pFile.reset(std::fopen(path.c_str(), mode));
+    m_ownedFile.reset(std::fopen(path.c_str(), mode));
+    m_pFile = m_ownedFile.get();
     if (!m_pFile) {
         AddError("Can't open file.");
         return false;
     }
-    std::setvbuf(m_pFile.get(), m_fileBuffer.data(), _IOFBF, m_fileBuffer.size());
+    m_fileBuffer.resize(kFileBufferSize);
+    std::setvbuf(m_pFile, m_fileBuffer.data(), _IOFBF, m_fileBuffer.size());
     return true;
 }
 
 bool CTFTPClient::CloseFile()
 {
-    return std::fclose(m_pFile.release()) == 0;
+    std::FILE* file = std::exchange(m_pFile, nullptr);
+    if (m_ownedFile) return std::fclose(m_ownedFile.release()) == 0;
+    return std::fflush(file) == 0 && std::ferror(file) == 0;
 }
 
 TFTP_RESULT CTFTPClient::Step()
@@ -278,11 +305,11 @@ TFTP_RESULT CTFTPClient::GetStep()
     }
     m_nDuplicates = 0;
     const auto size = static_cast<std::size_t>(count);
-    if (std::fwrite(m_block.data(), 1, size, m_pFile.get()) != size) {
+    if (std::fwrite(m_block.data(), 1, size, m_pFile) != size) {
         AddError("fwrite error");
         return TFTP_FAILED;
     }
-    if (std::ferror(m_pFile.get())) {
+    if (std::ferror(m_pFile)) {
         AddError("File write error");
         return TFTP_FAILED;
     }
@@ -317,9 +344,9 @@ TFTP_RESULT CTFTPClient::PutStep()
         return TFTP_FAILED;
     }
     std::size_t count = 0;
-    if (!std::feof(m_pFile.get())) {
-        count = std::fread(m_block.data(), 1, m_block.size(), m_pFile.get());
-        if (std::ferror(m_pFile.get())) {
+    if (!std::feof(m_pFile)) {
+        count = std::fread(m_block.data(), 1, m_block.size(), m_pFile);
+        if (std::ferror(m_pFile)) {
             AddError("File read error");
             return TFTP_FAILED;
         }

@@ -4,6 +4,7 @@
 // once per block until the result is no longer TFTP_IN_PROGRESS. The client has no thread and
 // no timer; each call blocks for at most its bounded waits.
 
+#include "tftp/PartFile.h"
 #include "tftp/TftpPacket.h"
 #include "tftp/UdpSockets.h"
 
@@ -38,6 +39,10 @@ public:
     // the server as `remoteName`. `serverIp` is dotted decimal.
     TFTP_RESULT Start(TftpDirection direction, std::string_view remoteName, const std::filesystem::path& localPath,
                       std::string_view serverIp);
+    // Get into a stream the caller has opened for binary writing, such as a file it created
+    // exclusively: it is written through, never opened again by name. The client flushes it
+    // at the end and leaves closing it to the caller.
+    TFTP_RESULT StartGet(std::string_view remoteName, std::FILE* file, std::string_view serverIp);
     TFTP_RESULT Step();
     // Closes the local file and the socket without telling the server.
     void Close();
@@ -48,14 +53,11 @@ public:
 private:
     enum class State { Idle, Getting, Putting };
 
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-
     void AddError(std::string_view message);
     void ClearError();
     bool OpenSocket(std::string_view serverIp);
     bool OpenFile(const std::filesystem::path& path, const char* mode);
+    TFTP_RESULT SendReadRequest(std::string_view remoteName);
     bool CloseFile();
     bool SendPacket(const CTFTPPacket& packet);
     bool ReceivePacket(CTFTPPacket& packet, int ms);
@@ -68,8 +70,9 @@ private:
     IUdpSockets& m_sockets;
     std::array<char, 1024> m_szError{};
     std::size_t m_nErrorLength = 0;
-    std::vector<char> m_fileBuffer;  // the local stream's buffer, made once per client
-    std::unique_ptr<std::FILE, FileCloser> m_pFile;
+    std::vector<char> m_fileBuffer;  // the buffer of a stream the client opened, made once per client
+    PartFilePtr m_ownedFile;      // a local file the client opened itself
+    std::FILE* m_pFile = nullptr;  // the local stream: the client's own or the caller's
     std::int32_t m_nBlock = 0;
     std::int32_t m_nBytes = 0;
     State m_nState = State::Idle;

@@ -11,8 +11,11 @@
 #include <string>
 #include <string_view>
 
-// Called after every block with the bytes fetched so far.
-using TftpProgress = std::function<void(std::int32_t bytes)>;
+// Called after every block with the bytes fetched so far; false stops the fetch, which then
+// fails like any other.
+using TftpProgress = std::function<bool(std::int32_t bytes)>;
+
+inline constexpr std::string_view kTftpFetchStopped = "The fetch was stopped.";
 
 // On failure `error` holds the client's error text (or why the file could not be placed).
 bool FetchFileByTftp(std::string_view serverIp, std::string_view remoteName, const std::filesystem::path& local,

@@ -78,15 +78,6 @@ public:
 
 }  // namespace
 
-bool ParseIpv4(std::string_view text, std::uint32_t& address)
-{
-    const std::string t(text);
-    in_addr a{};
-    if (::inet_pton(AF_INET, t.c_str(), &a) != 1) return false;
-    address = ntohl(a.s_addr);
-    return true;
-}
-
 IUdpSockets& SystemUdpSockets()
 {
     static BsdUdpSockets sockets;

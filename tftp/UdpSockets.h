@@ -19,9 +19,6 @@ struct IPV4_ENDPOINT {
     friend bool operator==(const IPV4_ENDPOINT&, const IPV4_ENDPOINT&) = default;
 };
 
-// Reads dotted decimal text ("192.168.0.10"); false when it is not an IPv4 address.
-bool ParseIpv4(std::string_view text, std::uint32_t& address);
-
 enum class UdpWait { Readable, TimedOut, Failed };
 
 class IUdpSockets {

@@ -9,6 +9,7 @@
 #include "transfer/RemoteName.h"
 #include "transfer/TransferTexts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Large enough that the temporary file sees one system call per many card reads.
 constexpr std::size_t kLocalBuffer = 64 * 1024;
@@ -192,27 +189,33 @@ bool CFileTransfer::FetchRemoteFile(std::string_view name, const fs::path& targe
 {
     if (!IsPlainFileName(name)) return false;
     fs::path temporary;
-    if (!MakeTemporaryFile(temporary)) return false;
+    std::vector<char> buffer(kLocalBuffer);  // outlives the stream that uses it
+    PartFilePtr file = MakeTemporaryFile(temporary);
+    if (temporary.empty()) return false;
+    if (file) std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
 
-    const bool fetched = HasFileAccessCommands(*m_pIdentity) ? FetchByCardReads(name, temporary, size, comm)
-                                                             : FetchByTFTP(name, temporary, size);
+    const bool fetched = HasFileAccessCommands(*m_pIdentity) ? FetchByCardReads(name, file.get(), size, comm)
+                                                             : FetchByTFTP(name, file.get(), size);
     bool result = false;
     if (m_nTransferStatus == TRANSFER_OK && fetched) {
         std::string reason;
-        result = CopyFileIntoPlace(temporary, target, reason);
+        result = CopyFileIntoPlace(file.get(), target, reason);
         if (!result) m_host.ShowMessage(transfer_text::LocalWriteFailedText(target, reason), MessageIcon::Error);
     }
-    std::error_code ec;
-    fs::remove(temporary, ec);
+    if (file) {
+        file.reset();
+        std::error_code ec;
+        fs::remove(temporary, ec);
+    }
     return result;
 }
 
-bool CFileTransfer::FetchByTFTP(std::string_view name, const fs::path& temporary, std::int64_t size)
+bool CFileTransfer::FetchByTFTP(std::string_view name, std::FILE* temporary, std::int64_t size)
 {
     TFTP_RESULT result = TFTP_FAILED;
     {
         CTFTPClient client(m_sockets);
-        result = client.Start(TftpDirection::Get, name, temporary, m_strIpText);
+        result = client.StartGet(name, temporary, m_strIpText);
         while (result == TFTP_IN_PROGRESS && m_nTransferStatus == TRANSFER_OK) {
             result = client.Step();
             m_host.ShowTransferProgress(client.GetBytesTransferred(), size);
@@ -224,7 +227,7 @@ bool CFileTransfer::FetchByTFTP(std::string_view name, const fs::path& temporary
     return result != TFTP_FAILED;
 }
 
-bool CFileTransfer::FetchByCardReads(std::string_view name, const fs::path& temporary, std::int64_t size,
+bool CFileTransfer::FetchByCardReads(std::string_view name, std::FILE* temporary, std::int64_t size,
                                      CCommInterface& comm)
 {
     CCardFileAccess card(&comm);
@@ -235,28 +238,24 @@ bool CFileTransfer::FetchByCardReads(std::string_view name, const fs::path& temp
     }
     // From here on a local failure also closes the remote file, so that the panel does not
     // keep it in use; after a failed exchange a close would only wait for another time-out.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
-    if (!file) {
+    if (!temporary) {
         card.SendFileCommand(CCardFileAccess::kFileClose);
         m_host.ShowMessage(std::string(transfer_text::kCantOpenLocalFile), MessageIcon::Error);
         return false;
     }
-    std::vector<char> buffer(kLocalBuffer);
-    std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
-
     std::int64_t received = 0;
     std::array<std::uint8_t, CCardFileAccess::kReplyCapacity> chunk{};
     for (;;) {
         std::size_t n = 0;
         const bool read = card.SendFileCommand(CCardFileAccess::kFileRead, {}, chunk, n);
         if (!read || n == 0) {
-            file.reset();
             if (read) card.SendFileCommand(CCardFileAccess::kFileClose);
             ShowCardError(comm, transfer_text::UnableToReadText(name));
             return false;
         }
-        if (std::fwrite(chunk.data(), 1, n, file.get()) != n) {
-            file.reset();
+        // The file is as long as the open reported: a read that brings more adds nothing.
+        n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n), std::int64_t{length} - received));
+        if (std::fwrite(chunk.data(), 1, n, temporary) != n) {
             card.SendFileCommand(CCardFileAccess::kFileClose);
             m_host.ShowMessage(std::string(transfer_text::kFwriteError), MessageIcon::Error);
             return false;
@@ -265,10 +264,10 @@ bool CFileTransfer::FetchByCardReads(std::string_view name, const fs::path& temp
         m_host.ShowTransferProgress(received, size);
         if (m_nTransferStatus != TRANSFER_OK || received >= std::int64_t{length}) break;
     }
-    // Closing writes out what the stream still holds: a full temporary folder may only show here.
-    const bool closed = std::fclose(file.release()) == 0;
+    // Flushing writes out what the stream still holds: a full temporary folder may only show here.
+    const bool flushed = std::fflush(temporary) == 0 && std::ferror(temporary) == 0;
     card.SendFileCommand(CCardFileAccess::kFileClose);
-    if (!closed) {
+    if (!flushed) {
         m_host.ShowMessage(std::string(transfer_text::kFwriteError), MessageIcon::Error);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "tftp/UdpSockets.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -67,9 +68,9 @@ private:
                              std::filesystem::path& target);
     bool FetchRemoteFile(std::string_view name, const std::filesystem::path& target, std::int64_t size,
                          CCommInterface& comm);
-    bool FetchByTFTP(std::string_view name, const std::filesystem::path& temporary, std::int64_t size);
-    bool FetchByCardReads(std::string_view name, const std::filesystem::path& temporary, std::int64_t size,
-                          CCommInterface& comm);
+    // Both fill the run's temporary file through its stream (null when it could not be made).
+    bool FetchByTFTP(std::string_view name, std::FILE* temporary, std::int64_t size);
+    bool FetchByCardReads(std::string_view name, std::FILE* temporary, std::int64_t size, CCommInterface& comm);
     bool FailCopy(std::string_view name);
     bool DeleteCopiedFiles(const TRANSFER_REQUEST& request);
     void ShowCardError(const CCommInterface& comm, std::string_view message);

@@ -46,29 +46,45 @@ bool CopyStream(std::FILE* from, std::FILE* to, int& error)
 
 }  // namespace
 
-bool MakeTemporaryFile(std::filesystem::path& path)
+PartFilePtr MakeTemporaryFile(std::filesystem::path& path)
 {
+    path.clear();
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    if (ec || folder.empty()) return false;
+    if (ec || folder.empty()) return nullptr;
     std::string pattern = (folder / "tmpXXXXXX").string();
     const int fd = ::mkstemp(pattern.data());
     if (fd >= 0) {
-        ::close(fd);
+        FilePtr file(::fdopen(fd, "w+b"));
+        if (!file) {
+            ::close(fd);
+            ::unlink(pattern.c_str());
+            return nullptr;
+        }
         path = pattern;
-        return true;
+        return file;
     }
     const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
     path = folder / (std::to_string(ticks) + ".tmp");
-    return true;
+    return FilePtr(std::fopen(path.c_str(), "w+bx"));
 }
 
 bool CopyFileIntoPlace(const std::filesystem::path& source, const std::filesystem::path& target, std::string& error)
 {
     FilePtr in(std::fopen(source.c_str(), "rb"));
     if (!in) {
+        error = SystemReason(errno);
+        return false;
+    }
+    return CopyFileIntoPlace(in.get(), target, error);
+}
+
+bool CopyFileIntoPlace(std::FILE* in, const std::filesystem::path& target, std::string& error)
+{
+    errno = 0;
+    if (std::fseek(in, 0, SEEK_SET) != 0) {
         error = SystemReason(errno);
         return false;
     }
@@ -79,7 +95,7 @@ bool CopyFileIntoPlace(const std::filesystem::path& source, const std::filesyste
         error = SystemReason(failure);
         return false;
     }
-    bool ok = CopyStream(in.get(), out.get(), failure);
+    bool ok = CopyStream(in, out.get(), failure);
     // Closing writes out what the stream still holds: a full disk may only show here.
     errno = 0;
     if (std::fclose(out.release()) != 0 && ok) {

@@ -1,5 +1,6 @@
 #include "sim/tftp/TftpServer.h"
 
+#include "dorrel/Ipv4Address.h"
 #include "tftp/TftpPacket.h"
 #include "tftp/UdpSockets.h"
 
@@ -273,10 +274,12 @@ TftpServer::~TftpServer()
 bool TftpServer::Start(std::string_view address, std::uint16_t port, std::string& error)
 {
     Stop();
-    if (!ParseIpv4(address, m_address)) {
+    const std::optional<std::uint32_t> parsed = dorrel::ParseIpv4Address(address);
+    if (!parsed) {
         error = "Not an IPv4 address: " + std::string(address);
         return false;
     }
+    m_address = *parsed;
     if (::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
         return false;

@@ -95,7 +95,7 @@ protected:
     qortest::LoopbackPanel m_panel;
     std::mutex m_mutex;
     std::vector<Request> m_requests;
-    CCommInterface m_comm{"127.0.0.1", m_panel.Port(), qortest::QuickTransport()};
+    CCommInterface m_comm{"127.0.0.1", m_panel.Port()};
     CCardFileAccess m_card{&m_comm};
 
     void SetUp() override { Answer(nullptr); }
@@ -206,6 +206,50 @@ TEST_F(ScriptedCardTest, PacketListingFailsOnABadHeaderOrCardErrorKeepingTheEntr
         EXPECT_FALSE(card.ListFilesByPacket(listing, "*"));
         EXPECT_EQ(listing.GetCount(), 1);
         EXPECT_EQ(card.GetErrorText(), c.text);
+    }
+}
+
+TEST_F(ScriptedCardTest, AListingWhoseBeginOrEndStepFails)
+{
+    enum Step { kBegin, kEnd };
+    struct Case {
+        const char* what;
+        bool packets;
+        Step failing;
+        bool listed;  // a failed end of a command listing is ignored
+        int entries;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"command begin", false, kBegin, false, 0, "Error in Getting Remote file list."},
+        {"command end", false, kEnd, true, 1, ""},
+        {"packet begin", true, kBegin, false, 0, "Error in Getting Remote file list."},
+        {"packet end", true, kEnd, false, 1, "Error in Getting Remote file list."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_requests.clear();
+        int nexts = 0;
+        Answer([&](const Request& r) -> dorrel::PanelReply {
+            const std::uint8_t step = c.packets ? r.data[4] : r.data[0];
+            const std::uint8_t failing = c.packets ? (c.failing == kBegin ? 0 : 2) : (c.failing == kBegin ? 6 : 8);
+            if (step == failing) return {24, {}};
+            if (c.packets) {
+                if (step == 0) return PacketReply(0, {0, 1});
+                return step == 1 ? PacketReply(0, PacketEntry("ONE.CSV", 1)) : PacketReply(0);
+            }
+            if (step == 7 && nexts++ == 0) return {0, Concat({0}, Text("ONE.CSV", {0, 0, 0, 0, 9}))};
+            return {0, {0}};
+        });
+        CCardFileAccess card(&m_comm);
+        CDirData listing;
+        EXPECT_EQ(c.packets ? card.ListFilesByPacket(listing, "*") : card.ListFiles(listing, "*"), c.listed);
+        EXPECT_EQ(listing.GetCount(), c.entries);
+        EXPECT_EQ(card.GetErrorText(), c.text);
+        EXPECT_EQ(m_comm.GetErrorText().rfind("File System Error.\nCommand: " + std::string(c.packets ? "128" : "143"), 0), 0u)
+            << m_comm.GetErrorText();
+        // Nothing follows a failed begin; a command listing sends no end after a failure.
+        EXPECT_EQ(Requests().size(), c.packets ? (c.failing == kBegin ? 1u : 3u) : (c.failing == kBegin ? 2u : 5u));
     }
 }
 

@@ -2,6 +2,7 @@
 // time, and Move's check of the card just before it deletes.
 
 #include "collect/Collection.h"
+#include "dorrel/Ipv4Address.h"
 #include "tests/transfer/TransferFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,7 @@ public:
             if (!m_tftp->Start(address, 69, error)) throw std::runtime_error(error);
         }
         m_record = CNameIpRec("", {}, m_server->GetPort());
-        std::uint32_t ip = 0;
-        ParseIpv4(address, ip);
+        const std::uint32_t ip = dorrel::ParseIpv4Address(address).value();
         m_record.m_ipAddress = {static_cast<std::uint8_t>(ip >> 24), static_cast<std::uint8_t>(ip >> 16),
                                 static_cast<std::uint8_t>(ip >> 8), static_cast<std::uint8_t>(ip)};
     }
@@ -85,13 +85,6 @@ private:
     std::mutex m_mutex;
 };
 
-CFileTransfer::ChannelFactory QuickChannels()
-{
-    return [](const std::string& ip, std::int32_t port) {
-        return std::make_unique<CCommInterface>(ip, port, qortest::QuickTransport(std::chrono::milliseconds(2000)));
-    };
-}
-
 TEST(Collection, PanelsOfBothFetchPathsAtOnceEachAnswerForThemselves)
 {
     TempFolder folder;
@@ -111,8 +104,7 @@ TEST(Collection, PanelsOfBothFetchPathsAtOnceEachAnswerForThemselves)
     options.nJobs = 2;
     RecordingObserver observer;
     const std::atomic<bool> stop{false};
-    qortest::ShortWaitSockets sockets(std::chrono::milliseconds(500));
-    CCollection collection(options, observer, stop, QuickChannels(), sockets);
+    CCollection collection(options, observer, stop);
     const std::vector<CNameIpRec> panels = {cardReads.Record("Reads"), tftp.Record("Tftp")};
     const std::vector<PANEL_COLLECTION> results = collection.Run(panels);
 
@@ -147,7 +139,7 @@ TEST(Collection, MoveLeavesAFileThatChangedAfterItWasCopied)
         if (p.name == "GROWS.CSV" && p.bytes > 0) panel.Put("GROWS.CSV", Content(3000, 5) + "more records\r\n");
     };
     const std::atomic<bool> stop{false};
-    CCollection collection(options, observer, stop, QuickChannels());
+    CCollection collection(options, observer, stop);
     const std::vector<CNameIpRec> panels = {panel.Record("Line")};
     const std::vector<PANEL_COLLECTION> results = collection.Run(panels);
 

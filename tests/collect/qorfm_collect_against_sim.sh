@@ -169,7 +169,8 @@ start_sim 127.0.0.1 --card "$work/slow" --tftp-port 0 --delay-ms 3
   entry "Slow" 127.0.0.1 "$port"
   entry "Line A" 127.0.0.1 "$pa"
 } >"$work/slow.ini"
-"$qorfm" collect --to "$out" --panels "$work/slow.ini" --jobs 1 >"$work/out" 2>"$work/err" &
+# A script starts its background jobs with SIGINT ignored; a terminal would not.
+env --default-signal=INT "$qorfm" collect --to "$out" --panels "$work/slow.ini" --jobs 1 >"$work/out" 2>"$work/err" &
 collect_pid=$!
 for _ in $(seq 1 200); do
   [ -n "$(ls -A "$TMPDIR")" ] && break

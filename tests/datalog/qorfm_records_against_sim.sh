@@ -78,7 +78,8 @@ run 1 "${q[@]}" NOPE.CSV
 
 # --follow prints the records the panel appends, and stops cleanly on Ctrl+C.
 cp "$card/91231C12.CSV" "$card/FOLLOW.CSV"
-"${q[@]}" FOLLOW.CSV --last 2 --follow 0.1 >"$work/follow" 2>"$work/follow.err" &
+# A background job of a script starts with Ctrl+C ignored, which qorfm respects; give it back.
+env --default-signal=INT "${q[@]}" FOLLOW.CSV --last 2 --follow 0.1 >"$work/follow" 2>"$work/follow.err" &
 follower=$!
 pids+=("$follower")
 wait_for_lines() {  # FILE COUNT
@@ -118,7 +119,7 @@ wait_exit "$follower"
 cmp -s "$work/follow" "$work/want" || fail "follow printed: $(cat "$work/follow")"
 
 # A file that gets shorter, or gets a new header, ends the follow with a message.
-"${q[@]}" FOLLOW.CSV --follow 0.1 >"$work/follow" 2>"$work/follow.err" &
+env --default-signal=INT "${q[@]}" FOLLOW.CSV --follow 0.1 >"$work/follow" 2>"$work/follow.err" &
 follower=$!
 pids+=("$follower")
 wait_for_lines "$work/follow" 11
@@ -128,7 +129,7 @@ wait_exit "$follower"
 expect_file "$work/follow.err" "FOLLOW.CSV got shorter: it holds 18 records, and record 1443 was printed."
 
 cp "$card/91231C12.CSV" "$card/FOLLOW.CSV"
-"${q[@]}" FOLLOW.CSV --follow 0.1 >"$work/follow" 2>"$work/follow.err" &
+env --default-signal=INT "${q[@]}" FOLLOW.CSV --follow 0.1 >"$work/follow" 2>"$work/follow.err" &
 follower=$!
 pids+=("$follower")
 wait_for_lines "$work/follow" 11

@@ -1,7 +1,9 @@
 #include "dorrel/SerialComm.h"
 #include "dorrel/TransportErrors.h"
 #include "tests/support/LoopbackPanel.h"
+#include "tests/support/PanelSessionLink.h"
 #include "tests/support/ScriptedPeer.h"
+#include "tests/support/SilenceAwareLink.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +20,24 @@ using namespace std::chrono_literals;
 using qortest::LoopbackPanel;
 using qortest::ReplyFrame;
 using qortest::ScriptedPeer;
+using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const dorrel::TransportTimeouts kFast{1000ms, 200ms, 1};
+// Only for tests whose panel stays silent: a wait that is to be answered runs its full length.
+const dorrel::TransportTimeouts kShortWaits{1000ms, 200ms, 1};
 
-CSerialComm Open(int port, dorrel::TransportTimeouts timeouts = kFast)
+CSerialComm Open(int port, dorrel::TransportTimeouts timeouts = {})
 {
     CSerialComm comm;
     comm.SetTimeouts(timeouts);
+    comm.SetCommModeToEthernetCE();
+    comm.SetIPAndPort("127.0.0.1", port);
+    return comm;
+}
+
+CSerialComm Open(CSerialComm comm, int port)
+{
     comm.SetCommModeToEthernetCE();
     comm.SetIPAndPort("127.0.0.1", port);
     return comm;
@@ -122,7 +133,7 @@ TEST(SerialComm, SilentPanelTimesOutAfterOneResendThatIsNotExecutedTwice)
     LoopbackPanel panel(silent);
     std::atomic<int> calls{0};
     panel.SetHandler(Echo(calls));
-    CSerialComm comm = Open(panel.Port());
+    CSerialComm comm = Open(panel.Port(), kShortWaits);
     const auto start = std::chrono::steady_clock::now();
     const Exchange e = Call(comm, 143, {1, 2});
     const auto took = std::chrono::steady_clock::now() - start;
@@ -140,8 +151,10 @@ TEST(SerialComm, ADroppedReplyIsRecoveredByTheResend)
     LoopbackPanel panel(faults);
     std::atomic<int> calls{0};
     panel.SetHandler(Echo(calls));
-    CSerialComm comm = Open(panel.Port());
+    qortest::Silence silence;
+    CSerialComm comm = Open(qortest::SilenceAwareTransport(silence), panel.Port());
     for (std::uint8_t i = 0; i < 3; ++i) {
+        if (i == 1) silence.Expect();  // the second reply is dropped
         const Exchange e = Call(comm, 143, {i});
         EXPECT_EQ(e.error, 0u) << e.detail;
         EXPECT_EQ(e.reply, std::vector<std::uint8_t>{i});
@@ -151,17 +164,26 @@ TEST(SerialComm, ADroppedReplyIsRecoveredByTheResend)
 
 TEST(SerialComm, ALateReplyAndItsDuplicateDoNotConfuseTheNextExchange)
 {
-    dorrel::FaultPlan slow;
-    slow.replyDelay = 300ms;  // beyond one reply wait, within two
-    LoopbackPanel panel(slow);
+    // The reply to the first request comes only after the resend, followed by the panel's
+    // answer to the resend, which is the same reply again.
+    std::vector<std::uint8_t> late;
+    auto plan = [&late](int send, const std::vector<Bytes>& frames) -> std::vector<Bytes> {
+        if (send == 1) {
+            late = frames.at(0);
+            return {};
+        }
+        if (send == 2) return {late, frames.at(0)};
+        return frames;
+    };
+    qortest::FakeClock clock;
     std::atomic<int> calls{0};
-    panel.SetHandler(Echo(calls));
-    CSerialComm comm = Open(panel.Port());
+    CSerialComm comm = Open(CSerialComm(std::make_unique<qortest::PanelSessionLink>(Echo(calls), clock, plan), clock), 1);
     EXPECT_EQ(Call(comm, 143, {7}).reply, std::vector<std::uint8_t>{7});
+    EXPECT_EQ(clock.now, dorrel::TransportTimeouts{}.reply);  // one wait ran out
     const Exchange second = Call(comm, 143, {8});
     EXPECT_EQ(second.error, 0u) << second.detail;
     EXPECT_EQ(second.reply, std::vector<std::uint8_t>{8});
-    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(calls.load(), 2);  // the resend was answered without running the request again
 }
 
 TEST(SerialComm, APanelThatClosedTheConnectionIsReconnectedBeforeTheNextRequest)
@@ -205,6 +227,7 @@ TEST(SerialComm, MapsEachMalformedReplyToItsErrorCode)
         Make reply;
         std::uint32_t error;
         std::size_t capacity = 255;
+        dorrel::TransportTimeouts timeouts = {};  // short only where the wait must run out
     };
     const Case cases[] = {
         {"wrong message number",
@@ -229,7 +252,7 @@ TEST(SerialComm, MapsEachMalformedReplyToItsErrorCode)
              f.resize(20);
              return f;
          },
-         dorrel::kErrTimeOut},
+         dorrel::kErrTimeOut, 255, kShortWaits},
         {"closed without answering",
          [](const dorrel::FrameHeader&, bool& close) {
              close = true;
@@ -242,7 +265,7 @@ TEST(SerialComm, MapsEachMalformedReplyToItsErrorCode)
         ScriptedPeer peer([&c](const dorrel::FrameHeader& r, std::span<const std::uint8_t>, bool& close) {
             return c.reply(r, close);
         });
-        CSerialComm comm = Open(peer.Port());
+        CSerialComm comm = Open(peer.Port(), c.timeouts);
         const auto start = std::chrono::steady_clock::now();
         const Exchange e = Call(comm, 143, {0}, c.capacity);
         EXPECT_EQ(e.error, c.error) << e.detail;
@@ -253,16 +276,10 @@ TEST(SerialComm, MapsEachMalformedReplyToItsErrorCode)
 
 namespace {
 
-class FakeClock final : public dorrel::IClock {
-public:
-    Millis Now() override { return now; }
-    Millis now{0};
-};
-
 // A link whose peer accepts the connection and never answers; each wait advances the fake clock.
 class SilentLink final : public dorrel::IByteLink {
 public:
-    explicit SilentLink(FakeClock& clock, int& sends) : m_clock(clock), m_sends(sends) {}
+    explicit SilentLink(qortest::FakeClock& clock, int& sends) : m_clock(clock), m_sends(sends) {}
     dorrel::LinkResult Connect(std::string_view, std::uint16_t, std::chrono::milliseconds) override
     {
         m_connected = true;
@@ -283,7 +300,7 @@ public:
     bool ProbeAlive() override { return m_connected; }
 
 private:
-    FakeClock& m_clock;
+    qortest::FakeClock& m_clock;
     int& m_sends;
     bool m_connected = false;
 };
@@ -292,7 +309,7 @@ private:
 
 TEST(SerialComm, DefaultTimeoutsGiveUpAfterTwoReplyWaits)
 {
-    FakeClock clock;
+    qortest::FakeClock clock;
     int sends = 0;
     CSerialComm comm(std::make_unique<SilentLink>(clock, sends), clock);
     comm.SetCommModeToEthernetCE();
@@ -300,4 +317,34 @@ TEST(SerialComm, DefaultTimeoutsGiveUpAfterTwoReplyWaits)
     EXPECT_EQ(Call(comm, 143, {0}).error, dorrel::kErrTimeOut);
     EXPECT_EQ(sends, 2);
     EXPECT_EQ(clock.now, dorrel::TransportTimeouts{}.reply * 2);
+}
+
+TEST(SerialComm, NothingThatCameBeforeARequestIsTakenAsItsReply)
+{
+    // After its reply to the first request the panel sends one frame too many, numbered as the
+    // next request: with the reply in one piece, or arriving on its own after it.
+    struct Case {
+        const char* name;
+        bool sameChunk;
+    };
+    for (const Case c : {Case{"with the reply", true}, Case{"after the reply", false}}) {
+        SCOPED_TRACE(c.name);
+        auto plan = [&c](int send, const std::vector<Bytes>& frames) -> std::vector<Bytes> {
+            if (send != 1) return frames;
+            const Bytes extra = qortest::ReplyFrame({2, 143, 0}, {'s', 't', 'a', 'l', 'e'});
+            if (!c.sameChunk) return {frames.at(0), extra};
+            Bytes both = frames.at(0);
+            both.insert(both.end(), extra.begin(), extra.end());
+            return {both};
+        };
+        qortest::FakeClock clock;
+        std::atomic<int> calls{0};
+        auto link = std::make_unique<qortest::PanelSessionLink>(Echo(calls), clock, plan);
+        CSerialComm comm = Open(CSerialComm(std::move(link), clock), 1);
+        EXPECT_EQ(Call(comm, 143, {'x', ',', 'y'}).reply, (Bytes{'x', ',', 'y'}));
+        const Exchange second = Call(comm, 143, {'1', ',', '2'});
+        EXPECT_EQ(second.error, 0u) << second.detail;
+        EXPECT_EQ(second.reply, (Bytes{'1', ',', '2'}));
+        EXPECT_EQ(calls.load(), 2);
+    }
 }

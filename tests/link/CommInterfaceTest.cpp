@@ -13,17 +13,6 @@ using namespace std::chrono_literals;
 using qortest::IdentityBlock;
 using qortest::LoopbackPanel;
 
-namespace {
-
-CSerialComm FastTransport()
-{
-    CSerialComm t;
-    t.SetTimeouts({1000ms, 200ms, 1});
-    return t;
-}
-
-}  // namespace
-
 TEST(CommInterface, ComposesTheErrorTextFromTableCodeAndMessage)
 {
     struct Case {
@@ -72,7 +61,7 @@ TEST(CommInterface, AFailedExchangeAddsTheTransportDetailOnceAndKeepsOnlyTheLast
     qortest::ScriptedPeer peer([](const dorrel::FrameHeader& r, std::span<const std::uint8_t>, bool&) {
         return qortest::ReplyFrame({r.number, static_cast<std::uint8_t>(r.code + 1), 0}, {});
     });
-    CCommInterface comm("127.0.0.1", peer.Port(), FastTransport());
+    CCommInterface comm("127.0.0.1", peer.Port());
     std::uint8_t reply[255];
     std::uint32_t len = 0;
     EXPECT_FALSE(comm.ProcessMsgCode(143, {}, reply, len));
@@ -119,7 +108,7 @@ TEST(CommInterface, AFailedIdentityQueryClearsOnlyTheTypeByte)
         close = true;
         return std::vector<std::uint8_t>{};
     });
-    CCommInterface comm("127.0.0.1", peer.Port(), FastTransport());
+    CCommInterface comm("127.0.0.1", peer.Port());
     EXPECT_FALSE(comm.CheckDeviceType());
     EXPECT_EQ(GetDeviceInfo().Type(), 0);
     EXPECT_EQ(GetDeviceInfo().FirmwareLetter(), 'k');

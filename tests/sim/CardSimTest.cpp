@@ -3,6 +3,8 @@
 #include "card/CardFileAccess.h"
 #include "link/CommInterface.h"
 #include "tests/support/CardSim.h"
+#include "tests/support/PanelSessionLink.h"
+#include "tests/support/SilenceAwareLink.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +38,8 @@ std::string FamilyName(const ::testing::TestParamInfo<Family>& info)
 
 // One operation's channel and card service, with the request family the panel would choose.
 struct Client {
-    Client(int port, Family f, std::chrono::milliseconds reply = 300ms)
-        : comm("127.0.0.1", port, qortest::QuickTransport(reply)), card(&comm), family(f)
+    Client(int port, Family f, CSerialComm transport = CSerialComm())
+        : comm("127.0.0.1", port, std::move(transport)), card(&comm), family(f)
     {
     }
     bool List(CDirData& listing, std::string_view pattern)
@@ -372,20 +374,21 @@ TEST(CardSim, TransportFaultsShowTheChannelsTextAndNothingRunsTwice)
     struct Case {
         dorrel::FaultPlan faults;
         const char* channelText;
+        bool timesOut;  // only then is the reply wait short
     };
     dorrel::FaultPlan garbage, torn, slow;
     garbage.garbageEvery = 1;
     torn.tornEvery = 2;
     slow.replyDelay = 1000ms;
     const Case cases[] = {
-        {garbage, "Incorrect Communication Packet  (Incorrect Format).\nCommand: 143\nError Code: 15"},
-        {torn, "Error in transmitting data.\nCommand: 143\nError Code: 35"},
-        {slow, "Incorrect Communication Packet  (Time Out Error). \nCheck cable and communication port.\nCommand: 143\nError Code: 2"},
+        {garbage, "Incorrect Communication Packet  (Incorrect Format).\nCommand: 143\nError Code: 15", false},
+        {torn, "Error in transmitting data.\nCommand: 143\nError Code: 35", false},
+        {slow, "Incorrect Communication Packet  (Time Out Error). \nCheck cable and communication port.\nCommand: 143\nError Code: 2", true},
     };
     for (const Case& c : cases) {
         CardSim sim({}, c.faults);
         sim.Write("A.CSV", "a");
-        Client client(sim.Port(), Family::Commands, 200ms);
+        Client client(sim.Port(), Family::Commands, c.timesOut ? qortest::QuickTransport(200ms) : CSerialComm());
         CDirData listing;
         EXPECT_FALSE(client.List(listing, "*.*"));
         EXPECT_EQ(client.card.GetErrorText(), "Error in Getting Remote file list.");
@@ -397,7 +400,9 @@ TEST(CardSim, TransportFaultsShowTheChannelsTextAndNothingRunsTwice)
     drop.dropEvery = 1;
     CardSim sim({}, drop);
     sim.Write("A.CSV", "a");
-    Client client(sim.Port(), Family::Packets, 200ms);
+    qortest::Silence silence;
+    Client client(sim.Port(), Family::Packets, qortest::SilenceAwareTransport(silence));
+    silence.Expect();  // the wait for the dropped reply
     EXPECT_TRUE(client.Delete("A.CSV")) << client.card.GetErrorText();
     EXPECT_EQ(sim.Server().GetRequestCount(), 1u);
     EXPECT_FALSE(sim.Exists("A.CSV"));
@@ -456,7 +461,7 @@ TEST(CardSim, MalformedRequestsAreRefusedAndTheSessionGoesOn)
     };
     CardSim sim;
     sim.Write("A", "a");
-    CCommInterface comm("127.0.0.1", sim.Port(), qortest::QuickTransport());
+    CCommInterface comm("127.0.0.1", sim.Port());
     for (const Case& c : cases) {
         std::uint8_t reply[255] = {};
         std::uint32_t len = 0;
@@ -486,7 +491,7 @@ TEST(CardSim, ConcurrentConnectionsChangeTheCardSafely)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            Client c(sim.Port(), Family::Commands, 4000ms);
+            Client c(sim.Port(), Family::Commands);
             for (int i = 0; i < kFiles && failures[t].empty(); ++i) {
                 const bool ok = c.Rename(name('F', t, i), name('G', t, i)) && c.card.BackupFile(name('G', t, i)) &&
                                 c.card.SendFileCommand(CCardFileAccess::kFileBackupAllCsv) && c.Delete(name('G', t, i));
@@ -515,3 +520,49 @@ TEST(CardSim, ConcurrentConnectionsChangeTheCardSafely)
 }
 
 }  // namespace
+
+namespace {
+
+// The card service against the emulated panel's session in the same thread, without sockets:
+// for listings of tens of thousands of entries.
+struct InProcessCard {
+    explicit InProcessCard(const qorsim::CardFaults& faults)
+        : card(folder.Path()),
+          comm("127.0.0.1", 1,
+               CSerialComm(std::make_unique<qortest::PanelSessionLink>(
+                               qorsim::MakeCardHandlerFactory(card, {}, faults)(), clock),
+                           clock)),
+          access(&comm)
+    {
+    }
+
+    qortest::TempFolder folder;
+    qorsim::CardFolder card;
+    qortest::FakeClock clock;
+    CCommInterface comm;
+    CCardFileAccess access;
+};
+
+}  // namespace
+
+TEST(CardSim, ACommandListingEndsAt65535Entries)
+{
+    struct Case {
+        std::size_t extraEntries;
+        bool listed;
+    };
+    for (const Case c : {Case{65534, true}, Case{65535, false}, Case{qorsim::CardFaults::kEndless, false}}) {
+        SCOPED_TRACE(c.extraEntries);
+        InProcessCard panel({.extraEntries = c.extraEntries});
+        std::ofstream(panel.folder.Path() / "A.CSV") << "a";
+        CDirData listing;
+        EXPECT_EQ(panel.access.ListFiles(listing, "*.*"), c.listed);
+        EXPECT_EQ(listing.GetCount(), 65535);
+        EXPECT_EQ(listing.GetAt(0).m_strName, "A.CSV");
+        EXPECT_EQ(listing.GetAt(65534).m_strName, "X65533.CSV");
+        EXPECT_EQ(panel.access.GetErrorText(),
+                  c.listed ? "" : "The panel listed more than 65535 entries without ending its list; the listing was "
+                                  "stopped there.\nError in Getting Remote file list.");
+        EXPECT_EQ(panel.comm.GetErrorText(), "");
+    }
+}

@@ -75,6 +75,28 @@ grep -q 'supported=no' "$work/out" || fail "type 5 reported as supported"
 run 1 "$qorfm" --port "$port" 127.0.0.1 ls
 expect_file "$work/err" "Error: Device Type Mismatch"
 
+# Names from a panel reach the terminal without their control characters.
+odd=$work/odd
+mkdir -p "$odd"
+: >"$odd/"$'A\e[2JB.CSV'
+: >"$odd/"$'\xe2\x80\xaeVSC.EXE'
+: >"$odd/"$'C\xc2\x9b1m.CSV'
+: >"$odd/"$'S\xfcd.CSV'
+start_sim 127.0.0.1 --tftp-port 0 --card "$odd"
+run 0 "$qorfm" --port "$port" 127.0.0.1 ls
+[ "$(cut -f1 "$work/out")" == "$(printf 'A?[2JB.CSV\nC?1m.CSV\nS\xfcd.CSV\n?VSC.EXE')" ] ||
+  fail "names with control characters: $(od -c "$work/out")"
+
+# A listing that never ends is stopped at 65,535 entries, for ls as for get.
+start_sim 127.0.0.1 --tftp-port 0 --card "$card" --endless-listing
+run 1 "$qorfm" --port "$port" 127.0.0.1 ls
+[ ! -s "$work/out" ] || fail "a failed listing printed entries"
+expect_file "$work/err" "The panel listed more than 65535 entries without ending its list; the listing was stopped there.
+Error in Getting Remote file list."
+run 1 "$qorfm" --port "$port" 127.0.0.1 get --to "$work" X0.CSV
+expect_file "$work/err" "The panel listed more than 65535 entries without ending its list; the listing was stopped there.
+Error in Getting Remote file list."
+
 start_sim 127.0.0.1 --tftp-port 0 --card "$card" --garbage-every 1
 run 1 "$qorfm" --port "$port" 127.0.0.1 ls
 head -n 3 "$work/err" >"$work/err3"
@@ -82,20 +104,38 @@ expect_file "$work/err3" "Incorrect Communication Packet  (Incorrect Format).
 Command: 18
 Error Code: 15"
 
-# With --tftp-port the panel also serves its card by TFTP, on the same address (127.0.69.201
+# With --tftp-port the panel also serves its card by TFTP, on the same address (127.0.69.210
 # belongs to this test alone; port 69 needs root, as the tests have).
 tftp_log=$work/sim-tftp.log
 head -c 70000 /dev/urandom >"$card/TFTP.BIN"
-"$sim" --card "$card" --listen 127.0.69.201 --port 0 --tftp-port 69 >"$tftp_log" 2>&1 &
+"$sim" --card "$card" --listen 127.0.69.210 --port 0 --tftp-port 69 >"$tftp_log" 2>&1 &
 pids+=("$!")
 for _ in $(seq 1 100); do
   grep -q '^listening on' "$tftp_log" && break
   sleep 0.05
 done
-grep -q '^listening on 127\.0\.69\.201:[0-9]*, tftp on 127\.0\.69\.201:69$' "$tftp_log" ||
+grep -q '^listening on 127\.0\.69\.210:[0-9]*, tftp on 127\.0\.69\.210:69$' "$tftp_log" ||
   fail "no TFTP line at start-up: $(cat "$tftp_log")"
-run 0 "$qorfm" tftp-get 127.0.69.201 TFTP.BIN "$work/fetched.bin"
+run 0 "$qorfm" tftp-get 127.0.69.210 TFTP.BIN "$work/fetched.bin"
 cmp -s "$card/TFTP.BIN" "$work/fetched.bin" || fail "the file fetched by TFTP differs"
+
+# Ctrl+C stops a fetch after the current block; nothing of the file is left.
+head -c 30000000 /dev/zero >"$card/BIG.BIN"
+mkdir -p "$work/big"
+env --default-signal=INT "$qorfm" tftp-get 127.0.69.210 BIG.BIN "$work/big/BIG.BIN" 2>"$work/err" &
+get_pid=$!
+for _ in $(seq 1 200); do
+  [ -n "$(ls -A "$work/big")" ] && break
+  sleep 0.01
+done
+kill -INT "$get_pid"
+set +e
+wait "$get_pid"
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "tftp-get ended with $rc on Ctrl+C"
+expect_file "$work/err" "The fetch was stopped."
+[ -z "$(ls -A "$work/big")" ] || fail "Ctrl+C left a file of the fetch behind"
 
 # SIGTERM ends the panel cleanly; afterwards nobody answers on its port.
 kill -TERM "$main_pid"

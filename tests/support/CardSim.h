@@ -48,7 +48,8 @@ private:
     std::unique_ptr<dorrel::PanelServer> m_server;
 };
 
-// A transport with short time-outs so that fault tests end quickly.
-CSerialComm QuickTransport(std::chrono::milliseconds reply = std::chrono::milliseconds(300));
+// A transport with a short reply wait, for tests whose panel stays silent: only a wait that
+// must run out may be short, so that no test depends on how fast an answer comes.
+CSerialComm QuickTransport(std::chrono::milliseconds reply);
 
 }  // namespace qortest

@@ -24,7 +24,7 @@ start_sim() {
   pid=$!
   pids+=("$pid")
   for _ in $(seq 1 100); do
-    grep -q '^listening on' "$log" && break
+    grep -qs '^listening on' "$log" && break
     sleep 0.05
   done
   port=$(sed -n 's/^listening on [0-9.]*:\([0-9]*\).*$/\1/p' "$log")

@@ -2,8 +2,10 @@
 // client always talks to port 69 and tests run in parallel.
 
 #include "tftp/TftpClient.h"
+#include "tftp/TftpFetch.h"
+#include "tests/support/LinkPlantingSockets.h"
 #include "tests/support/ScriptedTftpPeer.h"
-#include "tests/support/ShortWaitSockets.h"
+#include "tests/support/SilenceAwareSockets.h"
 #include "tests/tftp/TftpTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +65,9 @@ protected:
     // Starts a get and steps it to the end; returns every result, Start's first.
     std::vector<int> Get(const std::string& address, const std::string& remote = "LOG.CSV")
     {
+        silence.Reset();
         std::vector<int> results{client.Start(TftpDirection::Get, remote, local, address)};
-        while (results.back() == TFTP_IN_PROGRESS && results.size() < 100) results.push_back(client.Step());
+        while (results.back() == TFTP_IN_PROGRESS && results.size() < 1000) results.push_back(client.Step());
         return results;
     }
 
@@ -72,6 +75,7 @@ protected:
     std::vector<int> Put(const std::string& address, const Bytes& content)
     {
         qortest::WriteFile(local, content);
+        silence.Reset();
         putter = std::make_unique<CTFTPClient>(sockets);
         std::vector<int> results{putter->Start(TftpDirection::Put, "UP.CSV", local, address)};
         while (results.back() == TFTP_IN_PROGRESS && results.size() < 100) results.push_back(putter->Step());
@@ -83,7 +87,9 @@ protected:
 
     qortest::TestFolder folder;
     std::filesystem::path local = folder / "local.bin";
-    qortest::ShortWaitSockets sockets{100ms};
+    // Waits run their full 10 s unless a script declares that its peer stays silent.
+    qortest::Silence silence;
+    qortest::SilenceAwareSockets sockets{silence};
     CTFTPClient client{sockets};
     std::unique_ptr<CTFTPClient> putter;
 };
@@ -190,7 +196,10 @@ TEST_F(TftpClientTest, ALostAckIsResentToTheServersTransferPortAfterTenSeconds)
     const Bytes content = qortest::Pattern(512);
     int acksOfOne = 0;
     ScriptedTftpPeer peer("127.0.69.4", [&, serve = Serving(content)](const Datagram& in) -> Replies {
-        if (Word(in.bytes, 0) == 4 && Word(in.bytes, 2) == 1 && ++acksOfOne == 1) return {};  // lost
+        if (Word(in.bytes, 0) == 4 && Word(in.bytes, 2) == 1 && ++acksOfOne == 1) {
+            silence.Expect();  // lost
+            return {};
+        }
         return serve(in);
     });
     EXPECT_EQ(Get(peer.Address()), (std::vector<int>{P, P, D}));
@@ -204,7 +213,10 @@ TEST_F(TftpClientTest, ALostAckIsResentToTheServersTransferPortAfterTenSeconds)
 
 TEST_F(TftpClientTest, ASilentServerGetsTheRequestThreeTimesAndTheStepFails)
 {
-    ScriptedTftpPeer peer("127.0.69.5", [](const Datagram&) { return Replies{}; });
+    ScriptedTftpPeer peer("127.0.69.5", [&](const Datagram&) {
+        silence.Expect();
+        return Replies{};
+    });
     EXPECT_EQ(Get(peer.Address()), (std::vector<int>{P, F}));
     EXPECT_EQ(ErrorText(), "Read wait timeout.\nCan't get packet.");
     EXPECT_EQ(sockets.Sends(), 3);
@@ -338,12 +350,18 @@ TEST_F(TftpClientTest, AnUnacknowledgedPutBlockIsSentFourTimesAtMost)
     };
     const Case cases[] = {
         {"first ack lost",
-         [](const Datagram& in, int n) {
-             return n == 1 ? Replies{} : Replies{{ScriptedTftpPeer::Transfer, qortest::TftpAck(Word(in.bytes, 2))}};
+         [&](const Datagram& in, int n) {
+             if (n > 1) return Replies{{ScriptedTftpPeer::Transfer, qortest::TftpAck(Word(in.bytes, 2))}};
+             silence.Expect();
+             return Replies{};
          },
          {P, D}, 2, "Read wait timeout."},
-        {"never acknowledged", [](const Datagram&, int) { return Replies{}; }, {P, F}, 4,
-         "Read wait timeout.\nNo answer."},
+        {"never acknowledged",
+         [&](const Datagram&, int) {
+             silence.Expect();
+             return Replies{};
+         },
+         {P, F}, 4, "Read wait timeout.\nNo answer."},
         {"errors do not stop the retries",
          [](const Datagram&, int) { return Replies{{ScriptedTftpPeer::Transfer, qortest::TftpError(3, "Disk full")}}; },
          {P, F}, 4, "#3:Disk full\nNo answer."},
@@ -377,11 +395,100 @@ TEST_F(TftpClientTest, APutStartsOnlyOnAnExactAckOfBlockZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedTftpPeer peer("127.0.69.11", [&](const Datagram&) { return c.replies; });
+        ScriptedTftpPeer peer("127.0.69.11", [&](const Datagram&) {
+            if (c.replies.empty()) silence.Expect();
+            return c.replies;
+        });
         const int before = sockets.Sends();
         EXPECT_EQ(Put(peer.Address(), qortest::Pattern(10)), (std::vector<int>{F}));
         EXPECT_EQ(PutErrorText(), c.text);
         EXPECT_EQ(sockets.Sends() - before, 1);  // the write request is not resent
+    }
+}
+
+// The part file a fetch makes beside its target is written through the handle that made it,
+// never opened again by its name: a link planted there in the meantime leads nowhere.
+TEST_F(TftpClientTest, AFetchNeverWritesThroughALinkPlantedAtItsPartFile)
+{
+    const Bytes content = qortest::Pattern(1000);
+    ScriptedTftpPeer peer("127.0.69.12", Serving(content));
+    std::filesystem::create_directories(folder / "out");
+    const std::filesystem::path victim = folder / "victim.txt";
+    qortest::WriteFile(victim, {'k', 'e', 'e', 'p'});
+    qortest::LinkPlantingSockets planting(
+        folder / "out", [](const std::string& name) { return name.ends_with(".part"); }, victim);
+    std::string error;
+
+    EXPECT_FALSE(FetchFileByTftp(peer.Address(), "LOG.CSV", folder / "out" / "LOG.CSV", {}, error, planting));
+
+    EXPECT_EQ(planting.Planted(), 1);
+    EXPECT_EQ(qortest::ReadFile(victim), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(error.ends_with(" was replaced while it was written.")) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "out"));  // no target, and the planted link is gone
+}
+
+// A local file that cannot take the bytes: /dev/full refuses every write that reaches it. A
+// small file fails when the client closes it; a larger one at the write that fills the
+// stream's buffer.
+TEST_F(TftpClientTest, AFullDiskFailsTheFetch)
+{
+    struct Case {
+        std::size_t size;
+        std::string text;
+    };
+    for (const Case& c : {Case{1000, "File write error"}, Case{70000, "fwrite error"}}) {
+        SCOPED_TRACE(c.size);
+        ScriptedTftpPeer peer("127.0.69.13", Serving(qortest::Pattern(c.size)));
+        local = "/dev/full";
+        const std::vector<int> results = Get(peer.Address());
+        EXPECT_EQ(results.back(), F);
+        EXPECT_EQ(ErrorText(), c.text);
+    }
+}
+
+// Sockets whose calls fail as a test says, without any network.
+class FailingSockets final : public IUdpSockets {
+public:
+    enum class Failing { Socket, Send, Select, Receive };
+    explicit FailingSockets(Failing failing) : m_failing(failing) {}
+
+    UDP_SOCKET Socket() override { return m_failing == Failing::Socket ? INVALID_UDP_SOCKET : 7; }
+    int SendTo(UDP_SOCKET, std::span<const std::uint8_t> bytes, const IPV4_ENDPOINT&) override
+    {
+        return m_failing == Failing::Send ? -1 : static_cast<int>(bytes.size());
+    }
+    UdpWait Select(UDP_SOCKET, std::chrono::milliseconds) override
+    {
+        return m_failing == Failing::Select ? UdpWait::Failed : UdpWait::Readable;
+    }
+    int RecvFrom(UDP_SOCKET, std::span<std::uint8_t>, IPV4_ENDPOINT&) override { return -1; }
+    void CloseSocket(UDP_SOCKET) override {}
+
+private:
+    Failing m_failing;
+};
+
+TEST_F(TftpClientTest, SocketFailuresGiveTheirTexts)
+{
+    using Failing = FailingSockets::Failing;
+    struct Case {
+        Failing failing;
+        std::vector<int> results;
+        std::string text;
+    };
+    const Case cases[] = {
+        {Failing::Socket, {F}, "Could not create socket."},
+        {Failing::Send, {F}, ""},  // a failed send adds no text of its own
+        {Failing::Select, {P, F}, "Select error.\nCan't get packet."},
+        {Failing::Receive, {P, F}, "recv error.\nCan't get packet."},
+    };
+    for (const Case& c : cases) {
+        FailingSockets failing(c.failing);
+        CTFTPClient fresh(failing);
+        std::vector<int> results{fresh.Start(TftpDirection::Get, "LOG.CSV", local, "127.0.69.14")};
+        if (results.back() == P) results.push_back(fresh.Step());
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(fresh.GetErrorText(), c.text);
     }
 }
 

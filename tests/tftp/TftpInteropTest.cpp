@@ -2,7 +2,7 @@
 // panel's server. Each case runs its own server on its own loopback address at port 69.
 
 #include "sim/tftp/TftpServer.h"
-#include "tests/support/ShortWaitSockets.h"
+#include "tests/support/SilenceAwareSockets.h"
 #include "tests/support/TftpdProcess.h"
 #include "tests/tftp/TftpTestFiles.h"
 #include "tftp/TftpFetch.h"
@@ -79,11 +79,17 @@ TEST_P(TftpInteropTest, FetchesTheFileWhole)
     std::int32_t lastProgress = -1;
     std::string error;
     const std::filesystem::path target = out / "file.bin";
-    // A file too large ends in silence once the server is done; a short wait keeps that quick.
-    qortest::ShortWaitSockets shortWaits(1000ms);
-    IUdpSockets& sockets = c.size == kTooLarge ? static_cast<IUdpSockets&>(shortWaits) : SystemUdpSockets();
+    // A file too large ends in silence once the last block the client can take is in.
+    qortest::Silence silence;
+    qortest::SilenceAwareSockets sockets(silence);
     const bool ok = FetchFileByTftp(
-        address, "file.bin", target, [&](std::int32_t bytes) { lastProgress = bytes; }, error, sockets);
+        address, "file.bin", target,
+        [&](std::int32_t bytes) {
+            lastProgress = bytes;
+            if (bytes == 65535 * 512) silence.FromNowOn();
+            return true;
+        },
+        error, sockets);
 
     // Nothing but the target may be left in its folder: no temporary file.
     std::vector<std::filesystem::path> left;

@@ -1,5 +1,6 @@
 // Copy and Move runs against the emulated panel on loopback, through both fetch paths.
 
+#include "tests/support/LinkPlantingSockets.h"
 #include "tests/transfer/TransferFixture.h"
 #include "transfer/TransferTexts.h"
 
@@ -121,7 +122,9 @@ TEST_P(FileTransferPathTest, PanelLostMidFileKeepsThePreviousTargetAndMoveDelete
         panel.Server().SetFaults({.closeAfter = 13 + 4 + 20});
     } else {
         host.onProgress = [&](std::int64_t bytes, std::int64_t) {
-            if (host.currentFile == "Tranferring B.CSV..." && bytes >= 8192) panel.Tftp()->Stop();
+            if (host.currentFile != "Tranferring B.CSV..." || bytes < 8192) return;
+            panel.Tftp()->Stop();
+            panel.DeclareSilence();
         };
     }
 
@@ -216,7 +219,11 @@ TEST(FileTransferFaultTest, PanelThatStopsAnsweringOrShortensTheFileKeepsThePrev
         const char* channelText;  // how the card error report begins; empty: the message alone
     };
     const Case cases[] = {
-        {"stops answering", [](TransferFixture& p) { p.Server().SetFaults({.mute = true}); },
+        {"stops answering",
+         [](TransferFixture& p) {
+             p.Server().SetFaults({.mute = true});
+             p.DeclareSilence();
+         },
          "Incorrect Communication Packet  (Time Out Error)."},
         {"file shrinks", [](TransferFixture& p) { fs::resize_file(p.Card() / "B.CSV", 10000); }, ""},
     };
@@ -227,7 +234,7 @@ TEST(FileTransferFaultTest, PanelThatStopsAnsweringOrShortensTheFileKeepsThePrev
         qortest::WriteText(panel.Root() / "B.CSV", "the copy of yesterday");
         RecordingHost host;
         host.dialog = Answer(ACTION_OVERWRITE);
-        auto transfer = panel.MakeTransfer(host, std::chrono::milliseconds(300));
+        auto transfer = panel.MakeTransfer(host);
         const TRANSFER_REQUEST request = panel.Request();
         host.onProgress = [&](std::int64_t bytes, std::int64_t) {
             if (bytes == 20 * 254) c.inject(panel);
@@ -244,6 +251,151 @@ TEST(FileTransferFaultTest, PanelThatStopsAnsweringOrShortensTheFileKeepsThePrev
         EXPECT_EQ(ReadText(panel.Root() / "B.CSV"), "the copy of yesterday");
         EXPECT_EQ(TreeOf(panel.Root()), Names{"B.CSV"});
         EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+    }
+}
+
+// Panels that send more than they should: each file arrives exactly as the open reported it.
+TEST(FileTransferFaultTest, ExtraBytesFromThePanelNeverReachTheFile)
+{
+    struct Case {
+        const char* what;
+        qorsim::CardFaults cardFaults;
+        dorrel::FaultPlan faults;
+        std::size_t arrives;  // bytes of the card's file that reach the target
+    };
+    const std::string content = Content(900, 11);
+    const Case cases[] = {
+        {"one reply too many after every reply", {}, {.extraEvery = 1}, 900},
+        {"one reply too many after every third", {}, {.extraEvery = 3}, 900},
+        {"a read longer than the open reported", {.openShortBy = 254}, {}, 900 - 254},
+        {"a first read longer than the open reported", {.openShortBy = 900 - 8}, {}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferFixture panel(FetchPath::CardReads, "127.0.0.1", c.cardFaults);
+        panel.PutOnCard("A.CSV", content);
+        RecordingHost host;
+        auto transfer = panel.MakeTransfer(host);
+        const TRANSFER_REQUEST request = panel.Request();
+        panel.Server().SetFaults(c.faults);
+
+        EXPECT_TRUE(transfer->TransferSelectedFiles(request));
+
+        EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+        EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), content.substr(0, c.arrives));
+        EXPECT_EQ(host.progress.empty() ? -1 : host.progress.back().first, static_cast<std::int64_t>(c.arrives));
+    }
+}
+
+// The run's temporary file is written and read through the stream that made it, never opened
+// again by its name: a link planted there in the meantime leads nowhere.
+TEST(FileTransferFaultTest, TheTemporaryFileIsNeverOpenedAgainByItsName)
+{
+    TransferFixture panel(FetchPath::Tftp, "127.0.70.16");
+    panel.PutOnCard("A.CSV", Content(3000, 12));
+    const fs::path victim = panel.Root().parent_path() / "victim.txt";
+    qortest::WriteText(victim, "keep");
+    qortest::LinkPlantingSockets planting(
+        panel.Temporary(), [](const std::string& name) { return name.starts_with("tmp"); }, victim);
+    RecordingHost host;
+    CFileTransfer transfer(host, {}, planting);
+
+    EXPECT_TRUE(transfer.TransferSelectedFiles(panel.Request()));
+
+    EXPECT_EQ(planting.Planted(), 1);
+    EXPECT_EQ(ReadText(victim), "keep");
+    EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), Content(3000, 12));
+    EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+}
+
+// Failures a user meets, one file each: what the run shows, and that it leaves nothing behind.
+TEST(FileTransferFaultTest, FailuresOfOneFileShowTheirTexts)
+{
+    const std::string refused =
+        "File System Error.\nCommand: 143\nError Code: 24\nThe panel answered message 143 with error 24";
+    const std::string longName(513, 'L');
+    struct Case {
+        const char* what;
+        FetchPath path;
+        std::function<void(TransferFixture&, TRANSFER_REQUEST&)> inject;
+        bool move;
+        std::vector<ShownMessage> messages;
+        int status;
+    };
+    const auto error = [](std::string text) { return ShownMessage{std::move(text), MessageIcon::Error}; };
+    const auto noTemporaryFile = [](TransferFixture&, TRANSFER_REQUEST&) { ::setenv("TMPDIR", "/proc", 1); };
+    const Case cases[] = {
+        {"no temporary folder",
+         FetchPath::CardReads,
+         [](TransferFixture& p, TRANSFER_REQUEST&) { ::setenv("TMPDIR", (p.Temporary() / "none").c_str(), 1); },
+         false,
+         {error(tt::CopyFailedText("A.CSV"))},
+         TRANSFER_FAILED},
+        {"the remote open fails",
+         FetchPath::CardReads,
+         [](TransferFixture& p, TRANSFER_REQUEST&) { fs::remove(p.Card() / "A.CSV"); },
+         false,
+         {error(refused + "\n" + tt::UnableToOpenText("A.CSV")), error(tt::CopyFailedText("A.CSV"))},
+         TRANSFER_FAILED},
+        {"no temporary file by card reads",
+         FetchPath::CardReads,
+         noTemporaryFile,
+         false,
+         {error(std::string(tt::kCantOpenLocalFile)), error(tt::CopyFailedText("A.CSV"))},
+         TRANSFER_FAILED},
+        {"no temporary file by TFTP",
+         FetchPath::Tftp,
+         noTemporaryFile,
+         false,
+         {error(tt::TftpFailedText("Can't open file.", "A.CSV")), error(tt::CopyFailedText("A.CSV"))},
+         TRANSFER_FAILED},
+        {"a name too long for a TFTP request",
+         FetchPath::Tftp,
+         [&](TransferFixture&, TRANSFER_REQUEST& r) {
+             r.listing.RemoveAll();
+             r.listing.Add({longName, "10", {}});
+         },
+         false,
+         {error(tt::TftpFailedText("Can't create write req.", longName)), error(tt::CopyFailedText(longName))},
+         TRANSFER_FAILED},
+        {"a TFTP server address that is not one",
+         FetchPath::Tftp,
+         [](TransferFixture&, TRANSFER_REQUEST& r) { r.strIpText += " "; },
+         false,
+         {error(tt::TftpFailedText("Invalid server address.", "A.CSV")), error(tt::CopyFailedText("A.CSV"))},
+         TRANSFER_FAILED},
+        {"Move's delete fails",
+         FetchPath::CardReads,
+         [](TransferFixture& p, TRANSFER_REQUEST&) { fs::remove(p.Card() / "A.CSV"); },
+         true,
+         {error(refused + "\nError in deleting file.\nCould not delete A.CSV.")},
+         TRANSFER_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferFixture panel(c.path, c.path == FetchPath::Tftp ? "127.0.70.17" : "127.0.0.1");
+        panel.PutOnCard("A.CSV", Content(600, 13));
+        RecordingHost host;
+        auto transfer = panel.MakeTransfer(host);
+        TRANSFER_REQUEST request = panel.Request();
+        if (c.move) {
+            // The file goes once it has arrived, before the delete.
+            host.onProgress = [&](std::int64_t bytes, std::int64_t size) {
+                if (bytes == size) c.inject(panel, request);
+            };
+        } else {
+            c.inject(panel, request);
+        }
+
+        EXPECT_FALSE(c.move ? transfer->MoveSelectedFiles(request) : transfer->TransferSelectedFiles(request));
+
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_EQ(host.endStatus, c.status);
+        EXPECT_EQ(TreeOf(panel.Root()), c.move ? Names{"A.CSV"} : Names{});
+        EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+        if (c.move) {
+            EXPECT_EQ(host.events.back(), "delete failed");
+        }
     }
 }
 

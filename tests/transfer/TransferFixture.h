@@ -11,7 +11,8 @@
 #include "sim/CardSession.h"
 #include "sim/tftp/TftpServer.h"
 #include "tests/support/CardSim.h"
-#include "tests/support/ShortWaitSockets.h"
+#include "tests/support/SilenceAwareLink.h"
+#include "tests/support/SilenceAwareSockets.h"
 #include "transfer/FileTransfer.h"
 #include "transfer/TransferProgress.h"
 
@@ -169,7 +170,7 @@ public:
     // The card path uses a panel with file access commands (type 186, file commands); the
     // TFTP path one without them (type 162, file packets), whose files come by TFTP from
     // port 69 of `address`. No two tests may share an address.
-    explicit TransferFixture(FetchPath path, std::string address = "127.0.0.1")
+    explicit TransferFixture(FetchPath path, std::string address = "127.0.0.1", qorsim::CardFaults cardFaults = {})
         : m_address(std::move(address))
     {
         namespace fs = std::filesystem;
@@ -183,7 +184,8 @@ public:
         qorsim::PanelIdentity identity;
         if (path == FetchPath::Tftp) identity.type = 162;
         m_cardFolder = std::make_unique<qorsim::CardFolder>(Card());
-        m_server = std::make_unique<dorrel::PanelServer>(qorsim::MakeCardHandlerFactory(*m_cardFolder, identity, {}));
+        m_server =
+            std::make_unique<dorrel::PanelServer>(qorsim::MakeCardHandlerFactory(*m_cardFolder, identity, cardFaults));
         std::string error;
         if (!m_server->Start(m_address, 0, error)) throw std::runtime_error(error);
         if (path == FetchPath::Tftp) {
@@ -234,18 +236,19 @@ public:
         return request;
     }
 
-    // A run with short waits, so that a silent panel or TFTP server fails within seconds.
-    std::unique_ptr<CFileTransfer> MakeTransfer(RecordingHost& host,
-                                                std::chrono::milliseconds reply = std::chrono::milliseconds(2000))
+    // A run with the program's waits, except those that follow DeclareSilence().
+    std::unique_ptr<CFileTransfer> MakeTransfer(RecordingHost& host)
     {
         auto transfer = std::make_unique<CFileTransfer>(
             host,
-            [reply](const std::string& ip, std::int32_t port) {
-                return std::make_unique<CCommInterface>(ip, port, QuickTransport(reply));
+            [this](const std::string& ip, std::int32_t port) {
+                return std::make_unique<CCommInterface>(ip, port, SilenceAwareTransport(m_silence));
             },
             m_sockets);
         return transfer;
     }
+    // The panel and its TFTP server answer nothing more: every wait from now on ends at once.
+    void DeclareSilence() { m_silence.FromNowOn(); }
 
 private:
     std::string m_address;
@@ -254,7 +257,8 @@ private:
     std::unique_ptr<qorsim::CardFolder> m_cardFolder;
     std::unique_ptr<dorrel::PanelServer> m_server;
     std::unique_ptr<qorsim::TftpServer> m_tftp;
-    ShortWaitSockets m_sockets{std::chrono::milliseconds(500)};
+    Silence m_silence;
+    SilenceAwareSockets m_sockets{m_silence};
 };
 
 }  // namespace qortest

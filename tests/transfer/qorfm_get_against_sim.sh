@@ -70,26 +70,71 @@ Error in copying files. Hence did not perform any delete operation." ] || fail "
 [ -f "$card/A.CSV" ] && [ -f "$card/B.CSV" ] || fail "a failed move deleted files"
 [ -z "$(find "$to" -name '*.part')" ] || fail "a part file was left behind"
 
-# Ctrl+C cancels after the current block and leaves nothing of the file.
+# A panel that sends one reply too many, or more bytes than its open reported: each file
+# arrives exactly as long as the open said.
+head -c 1000 /dev/urandom >"$card/EXTRA.CSV"
+mkdir -p "$work/extra"
+start_sim 127.0.0.1 --card "$card" --tftp-port 0 --extra-reply-every 1
+run 0 "$qorfm" --port "$port" 127.0.0.1 get --to "$work/extra" EXTRA.CSV
+cmp -s "$card/EXTRA.CSV" "$work/extra/EXTRA.CSV" || fail "one reply too many corrupted the copy"
+start_sim 127.0.0.1 --card "$card" --tftp-port 0 --open-short-by 992
+run 0 "$qorfm" --port "$port" 127.0.0.1 get --to "$work/extra" --on-conflict overwrite EXTRA.CSV
+cmp -s <(head -c 8 "$card/EXTRA.CSV") "$work/extra/EXTRA.CSV" || fail "bytes past the opened length were kept"
+
+# Ctrl+C, SIGTERM and a closed terminal's SIGHUP cancel after the current block and leave
+# nothing of the file. (A script starts its background jobs with SIGINT ignored; a terminal
+# would not.)
 head -c 200000 /dev/urandom >"$card/SLOW.CSV"
 start_sim 127.0.0.1 --card "$card" --tftp-port 0 --delay-ms 3
 mkdir -p "$work/tmp"
-TMPDIR=$work/tmp "$qorfm" --port "$port" 127.0.0.1 get --to "$to" SLOW.CSV 2>"$work/err" &
+for signal in INT TERM HUP; do
+  TMPDIR=$work/tmp env --default-signal=INT "$qorfm" --port "$port" 127.0.0.1 get --to "$to" SLOW.CSV 2>"$work/err" &
+  get_pid=$!
+  for _ in $(seq 1 200); do
+    [ -n "$(ls -A "$work/tmp")" ] && break
+    sleep 0.05
+  done
+  [ -n "$(ls -A "$work/tmp")" ] || fail "the transfer of SLOW.CSV did not begin"
+  kill -"$signal" "$get_pid"
+  set +e
+  wait "$get_pid"
+  rc=$?
+  set -e
+  [ "$rc" -eq 1 ] || fail "qorfm ended with $rc on SIG$signal"
+  expect_file "$work/err" "Transfer file canceled.
+Could not copy the remote file SLOW.CSV to the Local Computer."
+  [ ! -e "$to/SLOW.CSV" ] && [ -z "$(ls -A "$work/tmp")" ] || fail "SIG$signal left a file behind"
+done
+# Started with SIGHUP ignored, as by nohup, the run goes on when the terminal closes.
+TMPDIR=$work/tmp env --ignore-signal=HUP "$qorfm" --port "$port" 127.0.0.1 get --to "$to" SLOW.CSV 2>"$work/err" &
 get_pid=$!
 for _ in $(seq 1 200); do
   [ -n "$(ls -A "$work/tmp")" ] && break
   sleep 0.05
 done
-[ -n "$(ls -A "$work/tmp")" ] || fail "the transfer of SLOW.CSV did not begin"
-kill -INT "$get_pid"
+kill -HUP "$get_pid"
 set +e
 wait "$get_pid"
 rc=$?
 set -e
-[ "$rc" -eq 1 ] || fail "qorfm ended with $rc on Ctrl+C"
-expect_file "$work/err" "Transfer file canceled.
-Could not copy the remote file SLOW.CSV to the Local Computer."
-[ ! -e "$to/SLOW.CSV" ] && [ -z "$(ls -A "$work/tmp")" ] || fail "Ctrl+C left a file behind"
+[ "$rc" -eq 0 ] || fail "a run that ignores SIGHUP ended with $rc"
+cmp -s "$card/SLOW.CSV" "$to/SLOW.CSV" || fail "a run that ignores SIGHUP did not copy the file"
+rm "$to/SLOW.CSV"
+
+# Standard error on a pipe whose reader has gone: the failure message cannot be written, and
+# qorfm still cleans up. The panel closes the connection in the middle of the file.
+start_sim 127.0.0.1 --card "$card" --tftp-port 0 --close-after 20
+mkfifo "$work/pipe"
+TMPDIR=$work/tmp "$qorfm" --port "$port" 127.0.0.1 get --to "$to" SLOW.CSV 2>"$work/pipe" &
+get_pid=$!
+exec 3<"$work/pipe"
+exec 3<&-
+set +e
+wait "$get_pid"
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "qorfm ended with $rc with a broken pipe on stderr"
+[ ! -e "$to/SLOW.CSV" ] && [ -z "$(ls -A "$work/tmp")" ] || fail "a broken pipe left a file behind"
 
 # A panel without file access commands sends by TFTP (port 69 of its address, which belongs
 # to this test alone) and deletes by file packets.

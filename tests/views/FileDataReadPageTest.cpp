@@ -325,7 +325,9 @@ TEST(ReadDataPageWithoutPanel, APanelThatGoesAwayLeavesTheViewerUsableAndClosesC
     qortest::CardSim sim;
     sim.Write("LOG1.CSV", LogText(250));
     qortest::ScriptedPrompts prompts;
-    CCommInterface channel("127.0.0.1", sim.Port(), qortest::QuickTransport());
+    // The file opens while the panel answers, then it falls silent: a wait of a second leaves
+    // the answers ample time on a loaded machine and keeps the silent part short.
+    CCommInterface channel("127.0.0.1", sim.Port(), qortest::QuickTransport(std::chrono::seconds(1)));
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
     CDataLogFile file(&source, &prompts);

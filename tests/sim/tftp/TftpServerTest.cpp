@@ -2,7 +2,6 @@
 
 #include "sim/tftp/TftpServer.h"
 #include "tests/support/ScriptedTftpPeer.h"
-#include "tests/support/ShortWaitSockets.h"
 #include "tests/tftp/TftpTestFiles.h"
 #include "tftp/TftpClient.h"
 #include "tftp/TftpFetch.h"
@@ -49,7 +48,6 @@ protected:
     std::filesystem::path root = folder / "card";
     std::filesystem::path out = folder / "out";
     qorsim::TftpServer server{root};
-    qortest::ShortWaitSockets sockets{200ms};
 };
 
 TEST_F(SimTftpServerTest, ServesNothingOutsideItsFolder)
@@ -76,7 +74,7 @@ TEST_F(SimTftpServerTest, ServesNothingOutsideItsFolder)
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
-        CTFTPClient client(sockets);
+        CTFTPClient client;
         ASSERT_EQ(client.Start(TftpDirection::Get, name, out / "x", "127.0.69.200"), TFTP_IN_PROGRESS);
         EXPECT_EQ(client.Step(), TFTP_FAILED);
         EXPECT_EQ(client.GetErrorText(), text);
@@ -93,7 +91,7 @@ TEST_F(SimTftpServerTest, WrittenFilesAppearOnlyWhole)
         SCOPED_TRACE(size);
         const Bytes content = qortest::Pattern(size, 3);
         qortest::WriteFile(out / "up", content);
-        CTFTPClient client(sockets);
+        CTFTPClient client;
         TFTP_RESULT r = client.Start(TftpDirection::Put, "OLD.CSV", out / "up", "127.0.69.201");
         while (r == TFTP_IN_PROGRESS) r = client.Step();
         ASSERT_EQ(r, TFTP_DONE) << client.GetErrorText();
@@ -101,7 +99,7 @@ TEST_F(SimTftpServerTest, WrittenFilesAppearOnlyWhole)
     }
     // An abandoned write leaves neither the file nor a temporary one.
     qortest::WriteFile(out / "up", qortest::Pattern(100000));
-    CTFTPClient client(sockets);
+    CTFTPClient client;
     ASSERT_EQ(client.Start(TftpDirection::Put, "NEW.CSV", out / "up", "127.0.69.201"), TFTP_IN_PROGRESS);
     ASSERT_EQ(client.Step(), TFTP_IN_PROGRESS);
     ASSERT_EQ(client.Step(), TFTP_IN_PROGRESS);
@@ -114,7 +112,7 @@ TEST_F(SimTftpServerTest, APutEndsBeforeItsBlockNumberWouldWrap)
 {
     StartOn("127.0.69.203");
     qortest::WriteFile(out / "up", qortest::Pattern(65536 * 512));
-    CTFTPClient client;  // ends on its own, with no silence to wait out
+    CTFTPClient client;
     TFTP_RESULT r = client.Start(TftpDirection::Put, "BIG.CSV", out / "up", "127.0.69.203");
     while (r == TFTP_IN_PROGRESS) r = client.Step();
     EXPECT_EQ(r, TFTP_FAILED);

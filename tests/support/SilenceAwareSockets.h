@@ -1,19 +1,21 @@
 #pragma once
-// The system's UDP sockets with every readability wait cut to a short time, so that a test of
-// silence takes milliseconds instead of 10 s. It records the waits asked for and counts sends.
+// The system's UDP sockets for TFTP tests: readability waits run their full length unless the
+// test has declared them silent (qortest::Silence), so that a test of silence takes
+// milliseconds and a test that expects an answer never depends on its speed. Records the waits
+// asked for and counts sends.
 
+#include "tests/support/Silence.h"
 #include "tftp/UdpSockets.h"
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
 
 namespace qortest {
 
-class ShortWaitSockets final : public IUdpSockets {
+class SilenceAwareSockets final : public IUdpSockets {
 public:
-    explicit ShortWaitSockets(std::chrono::milliseconds cap = std::chrono::milliseconds(100)) : m_cap(cap) {}
+    explicit SilenceAwareSockets(Silence& silence) : m_silence(silence) {}
 
     UDP_SOCKET Socket() override { return SystemUdpSockets().Socket(); }
     int SendTo(UDP_SOCKET s, std::span<const std::uint8_t> bytes, const IPV4_ENDPOINT& to) override
@@ -27,7 +29,12 @@ public:
             std::lock_guard lock(m_mutex);
             m_waits.push_back(timeout);
         }
-        return SystemUdpSockets().Select(s, std::min(timeout, m_cap));
+        UdpWait result = UdpWait::TimedOut;
+        m_silence.Wait(timeout, [&](std::chrono::milliseconds slice) {
+            result = SystemUdpSockets().Select(s, slice);
+            return result != UdpWait::TimedOut;
+        });
+        return result;
     }
     int RecvFrom(UDP_SOCKET s, std::span<std::uint8_t> buffer, IPV4_ENDPOINT& from) override
     {
@@ -43,7 +50,7 @@ public:
     }
 
 private:
-    std::chrono::milliseconds m_cap;
+    Silence& m_silence;
     std::atomic<int> m_sends{0};
     mutable std::mutex m_mutex;
     std::vector<std::chrono::milliseconds> m_waits;
