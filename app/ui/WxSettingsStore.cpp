@@ -1,5 +1,6 @@
 #include "app/ui/WxSettingsStore.h"
 
+#include "app/SettingsFile.h"
 #include "dialog/ui/WxText.h"
 
 #include <wx/fileconf.h>
@@ -49,7 +50,7 @@ private:
 // Settings files are small; anything larger is not one of ours.
 constexpr std::uintmax_t kMaxFileSize = 1024 * 1024;
 
-// The file's text when it is sound UTF-8 of a plausible size; empty otherwise.
+// The file's text when it is a sound settings file of a plausible size; empty otherwise.
 std::string SoundText(const std::filesystem::path& file)
 {
     std::error_code ec;
@@ -57,7 +58,7 @@ std::string SoundText(const std::filesystem::path& file)
     if (ec || size > kMaxFileSize) return {};
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.find('\0') != std::string::npos || wxString::FromUTF8(bytes.data(), bytes.size()).empty()) return {};
+    if (!IsSoundSettingsText(bytes) || wxString::FromUTF8(bytes.data(), bytes.size()).empty()) return {};
     return bytes;
 }
 
@@ -67,7 +68,6 @@ CWxSettingsStore::CWxSettingsStore(std::filesystem::path file) : m_file(std::mov
 {
     const std::string text = SoundText(m_file);
     wxMemoryInputStream stream(text.data(), text.size());
-    // Lines it cannot make sense of are skipped, not reported in message boxes.
     wxLogNull quiet;
     m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
     m_config->SetExpandEnvVars(false);

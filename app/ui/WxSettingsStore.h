@@ -12,7 +12,8 @@ class wxFileConfig;
 
 class CWxSettingsStore final : public ISettingsStore {
 public:
-    // A missing, unreadable or damaged file starts empty; Flush writes a sound one.
+    // A missing, unreadable or damaged file (IsSoundSettingsText) starts empty; Flush writes a
+    // sound one.
     explicit CWxSettingsStore(std::filesystem::path file);
     ~CWxSettingsStore() override;
 
