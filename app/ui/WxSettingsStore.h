@@ -1,7 +1,9 @@
 #pragma once
 // The settings store on one wxFileConfig file that stands for the user's "Software" registry
-// key: every key path becomes the group of the same path. The file is UTF-8 text, read once
-// and replaced as a whole (through a temporary file) by Flush.
+// key: every key path becomes the group of the same path. Values are stored byte for byte
+// (the file is 8-bit text, like the registry's strings) and end at a NUL byte, as registry
+// strings do. The file is read once and replaced as a whole (through a temporary file) by
+// Flush.
 
 #include "app/SettingsStore.h"
 

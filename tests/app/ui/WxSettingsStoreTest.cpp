@@ -125,3 +125,57 @@ TEST(WxSettingsStore, ADamagedFileCountsAsEmptyAndTheNextSaveHealsIt)
         EXPECT_EQ(reread.ReadString(kAppKey, "Version"), " 1.1.12");
     }
 }
+
+// Names as panels and file systems have them, in any 8-bit encoding, go into the settings and
+// come out byte for byte, so the last panel matches its entry in the panel list.
+TEST(WxSettingsStore, EightBitTextComesBackByteForByte)
+{
+    const std::string texts[] = {
+        "Presse S\xFC" "d",            // Latin-1
+        "Presse S\xC3\xBC" "d",        // UTF-8
+        "/data/M\xFC" "ller/Log\xE9",  // a folder whose name is not UTF-8
+        " lead\ttab\\back\"quote\x7F\x80\xFF ",
+        "\"quoted\"",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        qortest::TempDir dir;
+        const auto file = dir / "Software.ini";
+        qortest::ScriptedPrompts prompts;
+        const CProgramLoader loader(2, dir / "none.txt");
+        const CNameIpRec panel(text, {10, 0, 0, 9}, 10001);
+        {
+            CWxSettingsStore store(file);
+            CAppShell shell(loader, store, prompts, dir.Path());
+            shell.PathToSystemFolder = text;
+            shell.SaveSettings(&panel);
+        }
+        EXPECT_TRUE(IsSoundSettingsText(qortest::ReadBytes(file)));
+
+        CWxSettingsStore store(file);
+        CAppShell shell(loader, store, prompts, dir.Path());
+        shell.m_panelList.Add(panel);
+        CNameIpRec last;
+        shell.LoadSettings(&last);
+        EXPECT_EQ(shell.PathToSystemFolder, text);
+        EXPECT_EQ(last.m_strName, text);
+        EXPECT_EQ(shell.m_panelList.GetCount(), 1);
+    }
+}
+
+// A value ends at a NUL byte, as registry strings do, and the file stays sound.
+TEST(WxSettingsStore, AValueEndsAtANulByte)
+{
+    qortest::TempDir dir;
+    const auto file = dir / "Software.ini";
+    {
+        CWxSettingsStore store(file);
+        store.WriteString(kPrefs, "Name", std::string("ab\0cd", 5));
+        store.WriteInt(kPrefs, "After", 3);
+        store.Flush();
+    }
+    EXPECT_TRUE(IsSoundSettingsText(qortest::ReadBytes(file)));
+    CWxSettingsStore store(file);
+    EXPECT_EQ(store.ReadString(kPrefs, "Name"), "ab");
+    EXPECT_EQ(store.ReadInt(kPrefs, "After"), 3);
+}
