@@ -3,6 +3,7 @@
 #include "app/HelpTopics.h"
 #include "dialog/PromptService.h"
 
+#include <wx/bookctrl.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
@@ -33,7 +34,11 @@ public:
         // Leaving by the Close button or Escape ends the run but leaves the window registered;
         // the close box unregisters it but leaves it alive. Neither may outlast this call.
         DestroyHelpWindow();
-        if (m_dialog) m_dialog->Destroy();
+        if (m_dialog) {
+            m_dialog->SetController(nullptr);
+            m_dialog->Hide();
+            m_dialog->Destroy();
+        }
         return shown;
     }
 
@@ -43,11 +48,27 @@ protected:
         wxHtmlHelpDialog* dialog = wxHtmlHelpController::CreateHelpDialog(data);
         dialog->SetSize(dialog->FromDIP(wxSize(860, 620)));
         dialog->CentreOnParent();
+        LayOutPages(dialog);
         m_dialog = dialog;
         return dialog;
     }
 
 private:
+    // The pages of the contents, index and search tabs keep a placeholder size until the
+    // notebook is shown, and GTK then gives their tree and lists less room than their scroll
+    // bars need (and says so). They are laid out at the notebook's size before that.
+    static void LayOutPages(wxWindow* window)
+    {
+        if (auto* book = wxDynamicCast(window, wxBookCtrlBase)) {
+            for (std::size_t i = 0; i < book->GetPageCount(); ++i) {
+                wxWindow* page = book->GetPage(i);
+                page->SetSize(book->GetClientSize());
+                page->Layout();
+            }
+        }
+        for (wxWindow* child : window->GetChildren()) LayOutPages(child);
+    }
+
     wxWeakRef<wxHtmlHelpDialog> m_dialog;
 };
 
