@@ -72,9 +72,14 @@ void CAppShell::StartUp()
 
 void CAppShell::ShutDown()
 {
-    m_panelList.Save(GetPanelListPath(), m_prompts);
+    SavePanelList();
     m_panelList.RemoveAll();
     SaveSettings(nullptr);
+}
+
+bool CAppShell::SavePanelList()
+{
+    return m_panelList.Save(GetPanelListPath(), m_prompts);
 }
 
 void CAppShell::LoadSettings(CNameIpRec* record)

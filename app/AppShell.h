@@ -38,6 +38,9 @@ public:
     void StartUp();
     // After it: saves and empties the panel list, saves the preferences.
     void ShutDown();
+    // Writes the panel list to its file through a temporary file, so a failed save keeps the
+    // old list; a failure is reported.
+    bool SavePanelList();
 
     // Reads the preferences; with a record, also the last connected panel into it, which is
     // added to the panel list when it has an address and is not listed yet.

@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick openbox
   tftpd-hpa tftp-hpa curl hyperfine
   procps psmisc jq
 )

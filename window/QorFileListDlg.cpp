@@ -380,6 +380,8 @@ void CQorFileListDlg::OnPanelListManager()
     manager.PanelList().CopyFrom(m_shell.m_panelList);
     const int result = View().RunModal(qor::PanelListManagerTemplate(), manager);
     m_shell.m_panelList.CopyFrom(manager.PanelList());
+    // Kept at once, so that the edits outlast a program that is killed.
+    m_shell.SavePanelList();
     FillPanelCombo(nullptr);
     const int chosen = manager.GetSelectedIndex();
     if (result != qor::kIdOk || chosen < 0 || chosen >= View().GetItemCount(kPanelCombo)) return;

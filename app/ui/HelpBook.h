@@ -1,12 +1,11 @@
 #pragma once
-// The program's help: an HTML help book beside the executable, shown at a topic id. A topic
-// the book does not have is reported, and the book opens at its first page instead.
+// The program's help: an HTML help book beside the executable, shown at a topic id over the
+// window the user works in, until the user leaves it. A topic the book does not have is
+// reported, and the book opens at its contents instead.
 
 #include <wx/string.h>
 
 #include <memory>
-
-class wxHtmlHelpController;
 
 namespace qor {
 class IPromptService;
@@ -25,5 +24,6 @@ public:
 private:
     wxString m_bookFile;
     qor::IPromptService& m_prompts;
-    std::unique_ptr<wxHtmlHelpController> m_controller;
+    class CController;
+    std::unique_ptr<CController> m_controller;
 };

@@ -1,6 +1,6 @@
 #include "app/ui/WxSettingsStore.h"
 
-#include "dialog/ui/WxText.h"
+#include "app/SettingsFile.h"
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
@@ -13,10 +13,20 @@
 #include <limits>
 #include <system_error>
 
-using qor::ui::FromWx;
-using qor::ui::ToWx;
-
 namespace {
+
+// Text is stored byte for byte: each byte is one character of the file, read and written as
+// Latin-1, so that a name in any 8-bit encoding comes back as it went in.
+wxString ToWx(std::string_view bytes)
+{
+    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+}
+
+std::string FromWx(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.mb_str(wxConvISO8859_1);
+    return std::string(bytes.data(), bytes.length());
+}
 
 // "A\B" below Software becomes the group "/A/B".
 wxString GroupPath(std::string_view key)
@@ -49,7 +59,7 @@ private:
 // Settings files are small; anything larger is not one of ours.
 constexpr std::uintmax_t kMaxFileSize = 1024 * 1024;
 
-// The file's text when it is sound UTF-8 of a plausible size; empty otherwise.
+// The file's text when it is a sound settings file of a plausible size; empty otherwise.
 std::string SoundText(const std::filesystem::path& file)
 {
     std::error_code ec;
@@ -57,7 +67,7 @@ std::string SoundText(const std::filesystem::path& file)
     if (ec || size > kMaxFileSize) return {};
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.find('\0') != std::string::npos || wxString::FromUTF8(bytes.data(), bytes.size()).empty()) return {};
+    if (!IsSoundSettingsText(bytes)) return {};
     return bytes;
 }
 
@@ -67,9 +77,8 @@ CWxSettingsStore::CWxSettingsStore(std::filesystem::path file) : m_file(std::mov
 {
     const std::string text = SoundText(m_file);
     wxMemoryInputStream stream(text.data(), text.size());
-    // Lines it cannot make sense of are skipped, not reported in message boxes.
     wxLogNull quiet;
-    m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
+    m_config = std::make_unique<wxFileConfig>(stream, wxConvISO8859_1);
     m_config->SetExpandEnvVars(false);
 }
 
@@ -95,7 +104,7 @@ std::optional<std::int32_t> CWxSettingsStore::ReadInt(std::string_view key, std:
 
 void CWxSettingsStore::WriteString(std::string_view key, std::string_view name, std::string_view value)
 {
-    m_config->Write(EntryPath(key, name), ToWx(value));
+    m_config->Write(EntryPath(key, name), ToWx(value.substr(0, value.find('\0'))));
 }
 
 void CWxSettingsStore::WriteInt(std::string_view key, std::string_view name, std::int32_t value)
@@ -130,5 +139,5 @@ void CWxSettingsStore::Flush()
     std::filesystem::create_directories(m_file.parent_path(), ec);
     wxLogNull quiet;
     wxTempFileOutputStream out(ToWx(m_file.string()));
-    if (out.IsOk() && m_config->Save(out, wxConvUTF8)) out.Commit();
+    if (out.IsOk() && m_config->Save(out, wxConvISO8859_1)) out.Commit();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The settings store on one wxFileConfig file that stands for the user's "Software" registry
-// key: every key path becomes the group of the same path. The file is UTF-8 text, read once
-// and replaced as a whole (through a temporary file) by Flush.
+// key: every key path becomes the group of the same path. Values are stored byte for byte
+// (the file is 8-bit text, like the registry's strings) and end at a NUL byte, as registry
+// strings do. The file is read once and replaced as a whole (through a temporary file) by
+// Flush.
 
 #include "app/SettingsStore.h"
 
@@ -12,7 +14,8 @@ class wxFileConfig;
 
 class CWxSettingsStore final : public ISettingsStore {
 public:
-    // A missing, unreadable or damaged file starts empty; Flush writes a sound one.
+    // A missing, unreadable or damaged file (IsSoundSettingsText) starts empty; Flush writes a
+    // sound one.
     explicit CWxSettingsStore(std::filesystem::path file);
     ~CWxSettingsStore() override;
 

@@ -35,14 +35,16 @@ void CWxChildLayout::Attach(wxWindow* window)
         if (!m_grip) m_grip = new CGrippie(window);
     }
 
-    const wxSize outer = window->GetSize();
-    m_layout.Attach({outer.x, outer.y});
+    // Client sizes throughout: the window manager adds its frame only once the window is
+    // shown, so an outer size taken now would grow by the frame and push the controls out.
+    const wxSize client = window->GetClientSize();
+    m_layout.Attach({client.x, client.y});
     for (wxWindow* child : window->GetChildren()) {
         if (child->IsTopLevel() || child == m_grip.get()) continue;
         const wxRect r = child->GetRect();
         m_layout.AddChild(KeyOf(child), {r.x, r.y, r.x + r.width, r.y + r.height});
     }
-    if (window->IsTopLevel()) window->SetMinSize(outer);
+    if (window->IsTopLevel()) window->SetMinClientSize(client);
     window->Bind(wxEVT_SIZE, &CWxChildLayout::OnSize, this);
 }
 
@@ -60,8 +62,8 @@ bool CWxChildLayout::SetAnchor(int id, std::uint8_t horizontal, std::uint8_t ver
 void CWxChildLayout::Resize()
 {
     if (!m_window) return;
-    const wxSize outer = m_window->GetSize();
-    const auto placements = m_layout.Resize({outer.x, outer.y});
+    const wxSize client = m_window->GetClientSize();
+    const auto placements = m_layout.Resize({client.x, client.y});
     {
         // One repaint for the whole batch of moves.
         wxWindowUpdateLocker freeze(m_window.get());

@@ -1,7 +1,8 @@
 #pragma once
 // The child-window layout on real windows: records a window's children when attached, places
 // them by their anchors on every size change (in one frozen batch), keeps the window from
-// shrinking below its attach-time size, and gives a top-level window a size grip.
+// shrinking below its attach-time size, and gives a top-level window a size grip. Window sizes
+// are client sizes: a window manager frames a window only once it is shown.
 
 #include "datalog/ChildLayout.h"
 
@@ -27,7 +28,7 @@ public:
     bool SetAnchor(int id, std::uint8_t horizontal, std::uint8_t vertical);
     // Places every recorded child for the window's current size.
     void Resize();
-    // The attach-time outer size; wxDefaultSize when no window is attached any more.
+    // The attach-time client size; wxDefaultSize when no window is attached any more.
     wxSize GetMinTrackSize() const;
     bool HasGrip() const { return m_grip.get() != nullptr; }
 

@@ -220,7 +220,15 @@ bool CWxDialogView::IsRowSelected(int id, int row) const
 int CWxDialogView::GetSelectedCount(int id) const
 {
     auto* list = Get<wxListCtrl>(id);
-    return list != nullptr ? list->GetSelectedItemCount() : 0;
+    if (list == nullptr) return 0;
+    // A virtual list keeps its count right. The generic list's count of an ordinary list
+    // still includes a selected row after it was deleted, so its rows are asked instead.
+    if (list->IsVirtual()) return list->GetSelectedItemCount();
+    int count = 0;
+    for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+         row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        ++count;
+    return count;
 }
 
 int CWxDialogView::GetNextSelectedRow(int id, int after) const

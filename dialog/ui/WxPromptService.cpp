@@ -1,10 +1,10 @@
 #include "dialog/ui/WxPromptService.h"
 
+#include "dialog/ui/MessageDialog.h"
 #include "dialog/ui/WxText.h"
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -21,23 +21,6 @@ wxWindow* ActiveWindow()
     return wxGetActiveWindow();
 }
 
-long IconStyle(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::Error:
-        return wxICON_ERROR;
-    case MessageIcon::Warning:
-        return wxICON_WARNING;
-    case MessageIcon::Question:
-        return wxICON_QUESTION;
-    case MessageIcon::Information:
-        return wxICON_INFORMATION;
-    case MessageIcon::None:
-        break;
-    }
-    return wxICON_NONE;
-}
-
 std::filesystem::path PathOf(const wxString& text)
 {
     return std::filesystem::path(FromWx(text));
@@ -52,16 +35,8 @@ CWxPromptService::CWxPromptService(std::string caption, std::function<void(int)>
 
 MessageResult CWxPromptService::ShowMessage(std::string_view text, MessageIcon icon, MessageButtons buttons)
 {
-    const long style = IconStyle(icon) | (buttons == MessageButtons::YesNo ? wxYES_NO : wxOK);
-    wxMessageDialog box(ActiveWindow(), ToWx(text), ToWx(m_caption), style);
-    switch (box.ShowModal()) {
-    case wxID_YES:
-        return MessageResult::Yes;
-    case wxID_NO:
-        return MessageResult::No;
-    default:
-        return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Ok;
-    }
+    CMessageDialog box(ActiveWindow(), ToWx(text), ToWx(m_caption), icon, buttons);
+    return box.Ask();
 }
 
 std::optional<std::filesystem::path> CWxPromptService::ChooseFolder(std::string_view title,

@@ -188,3 +188,53 @@ TEST(SettingsFile, FollowsXdgConfigHomeThenHome)
               std::filesystem::path("/home/u/.config/QorFileManager/Software.ini"));
     EXPECT_EQ(SettingsFilePath("", "/home/u"), std::filesystem::path("/home/u/.config/QorFileManager/Software.ini"));
 }
+
+TEST(SettingsFile, SoundTextsAreThoseTheFileHoldsAsWritten)
+{
+    struct Case {
+        std::string_view text;
+        bool sound;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"", true},
+        {"\n\n  \t\n; comment\n# comment\n", true},
+        {"[OLK/OLK\\ Remote\\ File\\ Manager]\nVersion=\" 1.1.12\"\n"
+         "[OLK/OLK\\ Remote\\ File\\ Manager/PanelDetails]\nPanelName=Presse S\xFC" "d\n"
+         "PanelIp\\ Address\\ BYTE\\ 0=10\n",
+         true},
+        {"top=1\r\n[a]\r\nx = 1\ry=\r\n[a/b]  ; note\nx=\"\\ta\\\\b\\\"c\"\nz=a\"b \n", true},
+        {"[a/b]\nx=1\n[a]\nx=2\n", true},  // a group made by its child's header gets its own once
+        {"[a]\nx=1\n[b]\nx=1\n", true},
+        // A group or a name twice, in any letter case: the reader stops or keeps both lines.
+        {"[a]\n[a]\n", false},
+        {"[a]\n[A]\n", false},
+        {"[a]\nx=1\nX=2\n", false},
+        {"x=1\nx=2\n[a]\n", false},
+        // Names the reader takes for something else, or cannot take.
+        {"=x\n", false},
+        {"  = x\n", false},
+        {"!x=1\n", false},
+        {"a/b=1\n", false},
+        {"[]\n", false},
+        {"[a//b]\n", false},
+        {"[a/..]\n", false},
+        {"[./a]\n", false},
+        {"[a\n", false},
+        {"[a\\]\n", false},
+        {"[a] x\n", false},
+        {"[\xFC]\n", false},
+        {"\xFC=1\n", false},
+        {"[a\x01]\n", false},
+        {"x\n", false},
+        {"x\\=1\n", false},
+        // Values the reader would change or complain about.
+        {"x=a\\qb\n", false},
+        {"x=a\\\n", false},
+        {"x=\"a\n", false},
+        {"x=\"a\"b\"\n", false},
+        {"x=\"\n", false},
+        {"x=a\0b\n"sv, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSoundSettingsText(c.text), c.sound) << testing::PrintToString(std::string(c.text));
+}

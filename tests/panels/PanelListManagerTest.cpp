@@ -61,8 +61,8 @@ protected:
     }
 
     qortest::ScriptedPrompts m_prompts;
-    FakeDialogView m_view{qor::PanelListManagerTemplate()};
     CIPAddressSelectionDlg m_manager{m_prompts};
+    FakeDialogView m_view{qor::PanelListManagerTemplate()};
 };
 
 }  // namespace
@@ -247,8 +247,8 @@ TEST_F(PanelListManager, CloseEscapeAndTheCloseBoxCancelButKeepTheChanges)
 {
     for (int way = 0; way < 3; ++way) {
         qortest::ScriptedPrompts prompts;
-        FakeDialogView view(qor::PanelListManagerTemplate());
         CIPAddressSelectionDlg manager(prompts);
+        FakeDialogView view(qor::PanelListManagerTemplate());
         manager.PanelList().Add(CNameIpRec("Old", {1, 1, 1, 1}, 1));
         view.Open(manager);
         view.Type(kName, "Added");

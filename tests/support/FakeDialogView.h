@@ -22,6 +22,8 @@ namespace qortest {
 class FakeDialogView final : public qor::IDialogView {
 public:
     explicit FakeDialogView(const qor::DialogTemplate& dialog);
+    // Detaches the behaviour, as the real view does: declare a view after the behaviour it
+    // opens, so that it goes first, as windows go before their behaviours.
     ~FakeDialogView() override;
     FakeDialogView(const FakeDialogView&) = delete;
     FakeDialogView& operator=(const FakeDialogView&) = delete;

@@ -122,8 +122,8 @@ TEST_F(DuplicateFileDlgTest, EscapeAndTheCloseBoxEndItWithoutOk)
     view.PressEscape();
     EXPECT_EQ(view.EndResult(), qor::kIdCancel);
 
-    FakeDialogView again(qor::DuplicateFileTemplate());
     CDuplicateFileDlg second(data, prompts);
+    FakeDialogView again(qor::DuplicateFileTemplate());
     again.Open(second);
     again.CloseBox();
     EXPECT_EQ(again.EndResult(), qor::kIdCancel);

@@ -4,9 +4,18 @@
 #include <wx/button.h>
 #include <wx/stdpaths.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace qorguitest {
 
@@ -42,6 +51,38 @@ void Screenshot(const std::string& name, wxWindow* repaint)
     fs::create_directories(folder);
     const std::string command = "import -window root '" + (folder / (name + ".png")).string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", name.c_str());
+}
+
+WindowManager::WindowManager()
+{
+    namespace fs = std::filesystem;
+    // openbox runs its start-up command once it manages the display.
+    const fs::path ready = fs::temp_directory_path() / ("qor-wm-ready-" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove(ready, ec);
+    const std::string startup = "touch " + ready.string();
+    const char* argv[] = {"openbox", "--sm-disable", "--startup", startup.c_str(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, "openbox", &quiet, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (failed != 0) return;
+    m_pid = pid;
+    for (int i = 0; i < 500 && !fs::exists(ready, ec); ++i) wxMilliSleep(10);
+    m_started = fs::exists(ready, ec);
+    fs::remove(ready, ec);
+    Flush();
+}
+
+WindowManager::~WindowManager()
+{
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    Flush();
 }
 
 }  // namespace qorguitest

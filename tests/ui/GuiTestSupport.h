@@ -32,6 +32,22 @@ void Press(wxWindow* dialog, int id);
 // to look at. A window given is repainted first, which also works from inside a run.
 void Screenshot(const std::string& name, wxWindow* repaint = nullptr);
 
+// A window manager (openbox) on the test's display while it lives, so that windows get frames
+// and title bars as on a desktop. Started() is false when it did not come up.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool Started() const { return m_started; }
+
+private:
+    int m_pid = -1;
+    bool m_started = false;
+};
+
 template <class T>
 T* Control(wxWindow* dialog, int id)
 {

@@ -80,8 +80,8 @@ protected:
     qortest::ScriptedPrompts m_prompts;
     CProgramLoader m_loader{2, m_documents / "no-version.txt"};
     CAppShell m_shell{m_loader, m_store, m_prompts, m_documents.Path()};
-    FakeDialogView m_view{qor::MainWindowTemplate()};
     CQorFileListDlg m_window{m_shell, [this] { return Drives(); }};
+    FakeDialogView m_view{qor::MainWindowTemplate()};
 };
 
 }  // namespace qortest

@@ -114,6 +114,42 @@ TEST_F(FileListWindow, AnEmptyPanelListOpensTheManagerOnceAndItsConnectConnects)
     EXPECT_EQ(m_shell.m_panelList.GetCount(), 1);
 }
 
+// The edits of the Panel List Manager reach the panel list file as soon as it closes, however
+// it closes, so that they outlast a program that is killed before its end.
+TEST_F(FileListWindow, ThePanelListFileIsWrittenWhenTheManagerCloses)
+{
+    Open(10001);
+    const auto file = m_shell.GetPanelListPath();
+    ASSERT_FALSE(std::filesystem::exists(file));
+    const auto savedNames = [&] {
+        CNameIpRecInfo saved;
+        saved.Load(file, m_prompts);
+        std::vector<std::string> names;
+        for (int i = 0; i < saved.GetCount(); ++i) names.push_back(saved.GetAt(i)->m_strName);
+        return names;
+    };
+
+    m_view.OnNextModal([](FakeDialogView& manager) {
+        manager.Type(qor::panel_ids::kName, "Press 4");
+        manager.TypeAddress(qor::panel_ids::kAddress, {192, 168, 1, 20});
+        manager.Click(qor::panel_ids::kQuickAdd);
+        manager.Click(qor::kIdCancel);
+    });
+    m_view.Click(kPanelListManager);
+    EXPECT_EQ(savedNames(), (std::vector<std::string>{"Sim", "Press 4"}));
+
+    m_prompts.AnswerNext(qor::MessageResult::Yes);
+    m_view.OnNextModal([](FakeDialogView& manager) {
+        manager.ClickRow(qor::panel_ids::kList, 0);
+        manager.Click(qor::panel_ids::kDelete);
+        manager.PressEscape();
+    });
+    m_view.Click(kPanelListManager);
+    EXPECT_EQ(savedNames(), std::vector<std::string>{"Press 4"});
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+    EXPECT_EQ(m_prompts.OnlyMessage(), "Delete selected Name/IP detail(s)?");
+}
+
 TEST_F(FileListWindow, ConnectingListsTheCardAndMarksThePanel)
 {
     qortest::RecordingPanel panel;

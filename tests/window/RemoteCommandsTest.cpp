@@ -546,8 +546,8 @@ TEST_F(FileListWindow, AboutHelpAndTheWaysToClose)
 
     for (const auto& [press, result] : {std::pair{&FakeDialogView::PressEnter, qor::kIdOk},
                                         std::pair{&FakeDialogView::PressEscape, qor::kIdCancel}}) {
-        FakeDialogView view(qor::MainWindowTemplate());
         CQorFileListDlg window(m_shell);
+        FakeDialogView view(qor::MainWindowTemplate());
         view.Open(window);
         (view.*press)();
         EXPECT_EQ(view.EndResult(), result);

@@ -143,10 +143,10 @@ protected:
     qortest::ScriptedPrompts m_prompts;
     CProgramLoader m_loader{2, m_documents / "no-version.txt"};
     CAppShell m_shell{m_loader, m_store, m_prompts, m_documents.Path()};
-    FakeDialogView m_view{qor::MainWindowTemplate()};
     CQorFileListDlg m_window{m_shell,
                              [this] { return std::vector<DRIVE_ROOT>{{m_panel.Root(), "", qor::TreeIcon::Drive}}; },
                              [this] { return m_now; }};
+    FakeDialogView m_view{qor::MainWindowTemplate()};
 };
 
 std::string PathName(const ::testing::TestParamInfo<FetchPath>& info)

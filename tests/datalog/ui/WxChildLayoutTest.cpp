@@ -33,7 +33,7 @@ TEST(WxChildLayout, ControlsFollowTheirAnchorsWhenTheDialogIsResized)
     auto* fixed = new wxButton(&dialog, 103, "fixed", wxPoint(10, 200), wxSize(80, 30));
     dialog.Show();
     Flush();
-    const wxSize initial = dialog.GetSize();
+    const wxSize initial = dialog.GetClientSize();
 
     CWxChildLayout layout;
     layout.Attach(&dialog);
@@ -42,9 +42,9 @@ TEST(WxChildLayout, ControlsFollowTheirAnchorsWhenTheDialogIsResized)
     EXPECT_FALSE(layout.SetAnchor(999, 6, 6));
     EXPECT_TRUE(layout.HasGrip());
     EXPECT_EQ(layout.GetMinTrackSize(), initial);
-    EXPECT_EQ(dialog.GetMinSize(), initial);
+    EXPECT_EQ(dialog.GetMinClientSize(), initial);
 
-    dialog.SetSize(initial + wxSize(100, 50));
+    dialog.SetClientSize(initial + wxSize(100, 50));
     Flush();
     layout.Resize();
     EXPECT_EQ(stretch->GetRect(), wxRect(10, 10, 200, 100));

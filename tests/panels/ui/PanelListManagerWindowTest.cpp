@@ -227,3 +227,29 @@ TEST(PanelListManagerModalRun, ItsEntryDialogTakesClicksMeanwhile)
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(closed);
 }
+
+// Delete selects no other row, so the commands that need a selected row are disabled again;
+// whichever row goes, first, middle or last.
+TEST_F(PanelListManagerWindow, DeleteLeavesNoRowSelectedAndTheCommandsThatNeedOneDisabled)
+{
+    for (int row : {0, 1, 2}) {
+        SCOPED_TRACE(row);
+        m_manager.PanelList().RemoveAll();
+        m_view.reset();
+        for (const char* name : {"A", "B", "C"}) m_manager.PanelList().Add(CNameIpRec(name, {10, 0, 0, 1}, 10001));
+        m_view = qor::ui::OpenModelessDialog(nullptr, qor::PanelListManagerTemplate(), m_manager);
+        m_dialog = m_view->Window();
+        Flush();
+        List()->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        Flush();
+        ASSERT_TRUE(m_dialog->FindWindow(kDelete)->IsThisEnabled());
+        m_prompts.AnswerNext(qor::MessageResult::Yes);
+        Press(m_dialog, kDelete);
+        Flush();
+        ASSERT_EQ(List()->GetItemCount(), 2);
+        // (wx's own count of selected rows still holds the deleted one.)
+        EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), -1);
+        for (int id : {kEdit, kDelete, qor::kIdOk}) EXPECT_FALSE(m_dialog->FindWindow(id)->IsThisEnabled()) << id;
+    }
+}

@@ -249,3 +249,36 @@ TEST_F(MainWindow, ConnectsSelectsWithTheMouseAndFollowsTheWindowSize)
     EXPECT_GT(m_dialog->FindWindow(kLocalTree)->GetRect().GetRight(),
               m_dialog->FindWindow(kCopy)->GetRect().GetRight());
 }
+
+// Under a window manager the frame and title bar come around the window's client area; the
+// template gives the client area, so the Help button keeps its margin above the bottom edge at
+// every size, and the window does not shrink below the template.
+TEST_F(MainWindow, UnderAWindowManagerTheControlsKeepTheirPlaceInTheClientArea)
+{
+    const wxSize templateClient = m_dialog->ConvertDialogToPixels(
+        wxSize(qor::MainWindowTemplate().width, qor::MainWindowTemplate().height));
+    ASSERT_EQ(m_dialog->GetClientSize(), templateClient);
+    wxWindow* help = m_dialog->FindWindow(qor::kIdHelp);
+    const auto bottomMargin = [&] { return m_dialog->GetClientSize().y - help->GetRect().GetBottom() - 1; };
+    const int margin = bottomMargin();
+    ASSERT_GT(margin, 0);
+
+    WindowManager manager;
+    ASSERT_TRUE(manager.Started());
+    ASSERT_TRUE(WaitFor([&] { return m_dialog->GetSize() != m_dialog->GetClientSize(); })) << "no frame";
+    Flush();
+    EXPECT_EQ(m_dialog->GetClientSize(), templateClient);
+    EXPECT_EQ(bottomMargin(), margin);
+
+    m_dialog->SetSize(m_dialog->GetSize() + wxSize(150, 90));
+    EXPECT_TRUE(WaitFor([&] { return m_dialog->GetClientSize() == templateClient + wxSize(150, 90); }));
+    Flush();
+    EXPECT_EQ(bottomMargin(), margin);
+    Screenshot("main-window-framed", m_dialog);
+
+    m_dialog->SetSize(wxSize(200, 150));
+    WaitFor([&] { return m_dialog->GetClientSize().y < templateClient.y; });
+    EXPECT_GE(m_dialog->GetClientSize().x, templateClient.x);
+    EXPECT_GE(m_dialog->GetClientSize().y, templateClient.y);
+    EXPECT_EQ(bottomMargin(), margin);
+}
