@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-fuzz/, makes the seed inputs, replays every regression input and then fuzzes each
-# target for a bounded time. Fails on the first target that crashes or breaks a check.
+# target for a bounded time. Fails when a target crashes or breaks a check.
 #
 #   scripts/fuzz.sh [TARGET...]        every target when none is named
 #   FUZZ_SECONDS=N                     seconds of fuzzing per target (default 20; 0 only replays)
@@ -50,6 +50,7 @@ max_len() {
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 summary=()
+failed=()
 for t in "${targets[@]}"; do
   bin=$build/fuzz/qor_fuzz_$t
   if [ ! -x "$bin" ]; then
@@ -66,9 +67,10 @@ for t in "${targets[@]}"; do
 
   # The regression inputs first, each once.
   if [ -d "$regressions" ] && ! "$bin" -runs=0 "$regressions" >"$log" 2>&1; then
-    cat "$log" >&2
-    echo "fuzz: $t fails on a regression input in $regressions" >&2
-    exit 1
+    tail -n 60 "$log" >&2
+    echo "fuzz: $t fails on an input of $regressions (log: $log)" >&2
+    failed+=("$t")
+    continue
   fi
   [ "$seconds" -gt 0 ] || continue
 
@@ -76,15 +78,22 @@ for t in "${targets[@]}"; do
   if ! "$bin" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$crashes/" "${dirs[@]}" >"$log" 2>&1; then
     tail -n 60 "$log" >&2
-    echo "fuzz: $t found a fault; the input is in $crashes/. Fix it and keep the input in $regressions/." >&2
-    exit 1
+    echo "fuzz: $t found a fault; the input is in $crashes/ (log: $log)." >&2
+    echo "fuzz: mend it and keep the input in $regressions/." >&2
+    failed+=("$t")
+    continue
   fi
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n1 | cut -d' ' -f2)
-  feat=$(grep -o 'ft: [0-9]*' "$log" | tail -n1 | cut -d' ' -f2)
+  features=$(grep -o 'ft: [0-9]*' "$log" | tail -n1 | cut -d' ' -f2)
   units=$(find "$corpus" -type f | wc -l)
-  summary+=("$(printf '%-12s %10s execs %8s/s  cov %5s  ft %6s  corpus %5s' "$t" "$execs" "$rate" "$cov" "$feat" "$units")")
+  summary+=("$(printf '%-12s %9s runs %7s/s  coverage %5s  features %6s  corpus %5s' \
+    "$t" "$execs" "$rate" "$cov" "$features" "$units")")
 done
 for line in "${summary[@]}"; do echo "fuzz: $line"; done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: failed: ${failed[*]}" >&2
+  exit 1
+fi
 echo "fuzz: ${#targets[@]} targets green"
