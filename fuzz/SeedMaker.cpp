@@ -187,6 +187,36 @@ void FrameSeeds(Seeds& seeds, const fs::path& card)
     seeds.Add("frame", "longest", Cat({{0}, Frame(9, 128, 0, Bytes(dorrel::kMaxFramePayload, 0x5A))}));
 }
 
+// A copy by card reads: the size the open reports, a flag byte, then the reads of a log in
+// pieces of `piece` bytes.
+Bytes CopyScript(const std::string& file, std::size_t piece, bool refuseOpen)
+{
+    Bytes script{static_cast<std::uint8_t>(file.size() & 0xFF), static_cast<std::uint8_t>(file.size() >> 8),
+                 static_cast<std::uint8_t>(refuseOpen ? 1 : 0)};
+    for (std::size_t at = 0; at < file.size(); at += piece) {
+        const std::size_t n = std::min(piece, file.size() - at);
+        script.push_back(0);
+        script.push_back(static_cast<std::uint8_t>(n));
+        script.insert(script.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                      file.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    return script;
+}
+
+void TransferSeeds(Seeds& seeds)
+{
+    qorsim::DemoLog log = qorsim::DemoLogs().front();
+    log.records = 20;
+    const std::string file = qorsim::DemoLogText(log);
+    seeds.Add("transfer", "copy", CopyScript(file, 254, false));
+    seeds.Add("transfer", "copy-short-reads", CopyScript(file, 100, false));
+    seeds.Add("transfer", "open-refused", CopyScript(file, 254, true));
+    Bytes early = CopyScript(file, 254, false);
+    early.resize(3 + 2 + 254);
+    early.push_back(1);  // the panel ends the file early
+    seeds.Add("transfer", "ends-early", early);
+}
+
 Bytes Word(std::uint16_t w)
 {
     return {static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w & 0xFF)};
@@ -317,6 +347,7 @@ int main(int argc, char** argv)
     AutoFolderSeeds(seeds);
     SettingsSeeds(seeds, qorfuzz::FuzzTempDir());
     CardSeeds(seeds, card);
+    TransferSeeds(seeds);
     std::printf("%d seeds in %s\n", seeds.Count(), out.c_str());
     return 0;
 }

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
-all_targets=(frame card identity tftp_packet tftp_client panel_list auto_folder settings)
+all_targets=(frame card identity transfer tftp_packet tftp_client panel_list auto_folder settings)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
@@ -41,7 +41,7 @@ seeds=$build/fuzz/seeds
 # Longer inputs where one input is a whole conversation.
 max_len() {
   case $1 in
-    card|tftp_client) echo 16384 ;;
+    card|transfer|tftp_client) echo 16384 ;;
     frame) echo 4096 ;;
     *) echo 2048 ;;
   esac
