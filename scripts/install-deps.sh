@@ -10,6 +10,8 @@ packages=(
   xvfb xauth x11-apps imagemagick openbox
   tftpd-hpa tftp-hpa curl hyperfine
   procps psmisc jq
+  # The fuzz targets (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-dev
 )
 
 missing=()

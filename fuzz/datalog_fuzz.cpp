@@ -1,0 +1,108 @@
+// A data-log file from a panel's card: opened and checked as the viewer opens it, one read
+// request of any mode and size, then every cached record's time, filter verdict and fields.
+// Each cached record is the file's bytes at its index, whatever the file holds.
+
+#include "datalog/DataLogFile.h"
+#include "datalog/DataLogSource.h"
+#include "datalog/RecordCache.h"
+#include "datalog/RecordFilter.h"
+#include "dialog/PromptService.h"
+#include "fuzz/FuzzCheck.h"
+
+#include <string>
+
+namespace {
+
+class NoPrompts final : public qor::IPromptService {
+public:
+    qor::MessageResult ShowMessage(std::string_view, qor::MessageIcon, qor::MessageButtons) override
+    {
+        return qor::MessageResult::Ok;
+    }
+    std::optional<std::filesystem::path> ChooseFolder(std::string_view, const std::filesystem::path&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> ChooseFile(const qor::FileChoice&) override { return std::nullopt; }
+    void ShowHelpTopic(int) override {}
+    bool OpenWithAssociatedProgram(const std::filesystem::path&) override { return false; }
+};
+
+constexpr ReadMode kModes[] = {ReadMode::First, ReadMode::Last, ReadMode::AtIndex, ReadMode::All};
+
+// A filter that asks every part of the rule: a date range and a condition on the first tags.
+CRecordFilter FilterFrom(qorfuzz::ByteReader& input)
+{
+    CRecordFilter filter;
+    filter.m_bEnabled = true;
+    filter.m_bDateRange = (input.Byte() & 1) != 0;
+    filter.m_nCondition = input.Byte() % 6;
+    filter.m_dateFrom = {2019, 1, 0, 1, 0, 0, 0, 0};
+    filter.m_dateTo = {2030, 12, 0, 31, 23, 59, 59, 999};
+    for (std::uint16_t tag = 0; tag < 3; ++tag) {
+        TagCondition condition;
+        condition.m_nTag = tag;
+        condition.m_bShow = (input.Byte() & 1) != 0;
+        condition.m_nType = input.Byte() & 1;
+        condition.m_nCondition = input.Byte() % 6;
+        condition.m_dLow = static_cast<std::int8_t>(input.Byte());
+        condition.m_dHigh = condition.m_dLow + input.Byte();
+        filter.m_conditions.push_back(condition);
+    }
+    return filter;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    qorfuzz::ByteReader input({data, size});
+    const std::size_t readSize = input.Byte();
+    const std::uint8_t choice = input.Byte();
+    const std::uint32_t index = input.Word();
+    const std::uint32_t count = input.Byte();
+    const CRecordFilter filter = FilterFrom(input);
+    const auto rest = input.Rest();
+    const std::string content(reinterpret_cast<const char*>(rest.data()), rest.size());
+
+    CMemoryDataLogSource source(content);
+    source.SetReadSize(readSize);
+    NoPrompts prompts;
+    CDataLogFile reader(&source, &prompts);
+    if (!reader.Open("FUZZ.CSV")) {
+        FUZZ_CHECK(!source.IsOpen());
+        return 0;
+    }
+
+    reader.SetReadCount(count);
+    reader.ReadRecords(kModes[choice % std::size(kModes)], index);
+    reader.UpdateRecordSetText();
+    (void)reader.GetRecordSetText();
+    std::vector<std::string> columns;
+    reader.GetColumnNames(columns);
+
+    const std::size_t body = content.find('\n') + 1;
+    const std::uint32_t length = reader.GetRecordLength();
+    std::uint32_t previous = 0;
+    std::size_t walked = 0;
+    reader.SetFilter(filter);
+    for (const CRecordView record : reader.Cache()) {
+        FUZZ_CHECK(record.Index() > previous);
+        FUZZ_CHECK(record.Index() >= 1 && record.Index() <= reader.GetRecordCount());
+        FUZZ_CHECK(record.Line().size() == length);
+        FUZZ_CHECK(content.compare(body + std::size_t{record.Index() - 1} * length, length, record.Line()) == 0);
+        for (std::size_t i = 0; i < record.FieldCount(); ++i) (void)record.Field(i);
+        (void)reader.FormatRecordTime(reader.ParseRecordTime(record));
+        (void)reader.IsRecordFilteredOut(record);
+        previous = record.Index();
+        ++walked;
+    }
+    FUZZ_CHECK(walked == reader.Cache().Size());
+
+    reader.ResetFilterDateRange();
+    reader.ClearCache();
+    FUZZ_CHECK(reader.Cache().Empty());
+    reader.Close();
+    FUZZ_CHECK(!source.IsOpen());
+    return 0;
+}
