@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -16,21 +15,21 @@ std::uint16_t Field16(std::int64_t value)
     return value < 0 || value > 0xFFFF ? std::uint16_t{0xFFFF} : static_cast<std::uint16_t>(value);
 }
 
-std::uint16_t LocalDayOfWeek(const SYSTEMTIME& t)
+// The weekday of a calendar date, a day past the month's end counting on into the next month
+// (as the C library normalises it). Worked out from the date alone: asking the C library for
+// every record costs microseconds each, since it consults the time zone on every call.
+std::uint16_t DayOfWeek(const SYSTEMTIME& t)
 {
-    std::tm tm{};
-    tm.tm_year = t.wYear - 1900;
-    tm.tm_mon = t.wMonth - 1;
-    tm.tm_mday = t.wDay;
-    tm.tm_hour = t.wHour;
-    tm.tm_min = t.wMinute;
-    tm.tm_sec = t.wSecond;
-    tm.tm_isdst = -1;
-    const std::time_t when = std::mktime(&tm);
-    if (when == static_cast<std::time_t>(-1)) return 0;
-    std::tm local{};
-    if (!localtime_r(&when, &local)) return 0xFFFF;
-    return static_cast<std::uint16_t>(local.tm_wday);
+    // Days from 1 March of year 0 to the first of the month, in the proleptic Gregorian
+    // calendar; the year may exceed what std::chrono::year holds.
+    const std::int64_t y = std::int64_t{t.wYear} - (t.wMonth <= 2 ? 1 : 0);
+    const std::int64_t era = y / 400;
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t monthFromMarch = (t.wMonth + 9) % 12;
+    const std::int64_t dayOfYear = (153 * monthFromMarch + 2) / 5;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const std::int64_t days = era * 146097 + dayOfEra + (t.wDay - 1);
+    return static_cast<std::uint16_t>((days + 3) % 7);  // 1 March of year 0 was a Wednesday
 }
 
 }  // namespace
@@ -54,7 +53,7 @@ SYSTEMTIME ParseRecordTimeFields(std::string_view date, std::string_view time, b
 
     if (t.wYear >= 1900 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 && t.wDay <= 31 && t.wHour <= 23 &&
         t.wMinute <= 59 && t.wSecond <= 59)
-        t.wDayOfWeek = LocalDayOfWeek(t);
+        t.wDayOfWeek = DayOfWeek(t);
 
     if (timeParts.size() > 3) {
         t.wMilliseconds = Field16(ReadLenientInt(timeParts[3]));
