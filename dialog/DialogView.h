@@ -193,6 +193,10 @@ public:
     // A pop-up menu at the mouse pointer, shown until the user picks a command or dismisses
     // it: the command's id, or 0.
     virtual int TrackPopupMenu(std::span<const MenuCommand> commands) = 0;
+
+    // Sizes a list view's column to the widest of `texts` and its header. For tables too long
+    // to measure row by row: the caller passes the few texts that can be the widest.
+    virtual void FitColumnToTexts(int id, int column, std::span<const std::string> texts) = 0;
 };
 
 }  // namespace qor

@@ -85,6 +85,21 @@ constexpr DialogTemplate kReadDataPage{
     .controls = kReadDataControls,
 };
 
+// The table fills the page and grows with it.
+constexpr ControlRow kDataViewControls[] = {
+    {data_view_ids::kList, ControlKind::ListView, "", {7, 7, 425, 231},
+     style::kSingleSel | style::kGridLines | style::kVirtual, {6, 6}},
+};
+
+constexpr DialogTemplate kDataViewPage{
+    .id = 2012,
+    .title = "Data View",
+    .width = 439,
+    .height = 245,
+    .style = dialog_style::kResizable,
+    .controls = kDataViewControls,
+};
+
 }  // namespace
 
 const DialogTemplate& ProgressTemplate()
@@ -100,6 +115,11 @@ const DialogTemplate& FileDataSheetTemplate()
 const DialogTemplate& ReadDataPageTemplate()
 {
     return kReadDataPage;
+}
+
+const DialogTemplate& DataViewPageTemplate()
+{
+    return kDataViewPage;
 }
 
 }  // namespace qor

@@ -1,6 +1,6 @@
 #pragma once
-// Templates of the data viewer: the sheet, its Read Data page and the progress window, with
-// their control ids.
+// Templates of the data viewer: the sheet, its pages and the progress window, with their
+// control ids.
 
 #include "dialog/DialogTemplate.h"
 
@@ -43,8 +43,13 @@ inline constexpr int kAdd = 1078;
 inline constexpr int kClearCache = 1077;
 }  // namespace read_page_ids
 
+namespace data_view_ids {
+inline constexpr int kList = 1001;
+}  // namespace data_view_ids
+
 const DialogTemplate& ProgressTemplate();
 const DialogTemplate& FileDataSheetTemplate();
 const DialogTemplate& ReadDataPageTemplate();
+const DialogTemplate& DataViewPageTemplate();
 
 }  // namespace qor

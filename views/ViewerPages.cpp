@@ -1,10 +1,12 @@
 #include "views/ViewerPages.h"
 
+#include "views/FileDataPage.h"
 #include "views/FileDataReadPage.h"
 
 std::vector<std::unique_ptr<CViewerPage>> MakeViewerPages(CDataLogFile& file, qor::IPromptService& prompts)
 {
     std::vector<std::unique_ptr<CViewerPage>> pages;
     pages.push_back(std::make_unique<CFileDataReadPage>(&file, prompts));
+    pages.push_back(std::make_unique<CFileDataPage>(&file, prompts));
     return pages;
 }

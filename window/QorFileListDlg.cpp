@@ -12,6 +12,7 @@
 #include "resources/MainWindowTemplates.h"
 #include "resources/PanelListTemplates.h"
 #include "dialog/PromptService.h"
+#include "dialog/RowOrder.h"
 #include "resources/Strings.h"
 #include "transfer/AutoFolder.h"
 #include "transfer/DuplicateFileDlg.h"
@@ -20,7 +21,6 @@
 #include "views/DataViewer.h"
 #include "window/RemoteText.h"
 #include "window/RenameFileDlg.h"
-#include "window/RowOrder.h"
 
 #include <algorithm>
 

@@ -142,6 +142,8 @@ public:
     int GetActivePage(int id) const override;
     int GetPageCount(int id) const override;
 
+    void FitColumnToTexts(int id, int column, std::span<const std::string> texts) override;
+
 private:
     // Counts changes in progress; events raised meanwhile are ours, not the user's.
     class Quiet {

@@ -148,6 +148,20 @@ void CWxDialogView::SetColumnWidth(int id, int column, int width)
         list->SetColumnWidth(column, m_controls->ScalePixels(width));
 }
 
+void CWxDialogView::FitColumnToTexts(int id, int column, std::span<const std::string> texts)
+{
+    Quiet quiet(*this);
+    auto* list = Get<wxListCtrl>(id);
+    if (list == nullptr) return;
+    int widest = 0;
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    if (list->GetColumn(column, heading)) widest = list->GetTextExtent(heading.GetText()).x;
+    for (const std::string& text : texts) widest = std::max(widest, list->GetTextExtent(ToWx(text)).x);
+    // The same margin as an automatic width leaves around the text.
+    list->SetColumnWidth(column, widest + list->FromDIP(14));
+}
+
 int CWxDialogView::GetColumnCount(int id) const
 {
     auto* list = Get<wxListCtrl>(id);

@@ -617,6 +617,34 @@ void FakeDialogView::SetColumnWidth(int id, int column, int width)
     list.columns[static_cast<std::size_t>(column)].width = width;
 }
 
+void FakeDialogView::FitColumnToTexts(int id, int column, std::span<const std::string> texts)
+{
+    Control& list = Of(id, ControlKind::ListView, "FitColumnToTexts");
+    if (column < 0 || column >= static_cast<int>(list.columns.size())) {
+        ADD_FAILURE() << "FitColumnToTexts: no column " << column;
+        return;
+    }
+    Column& c = list.columns[static_cast<std::size_t>(column)];
+    c.fitTexts.assign(texts.begin(), texts.end());
+    std::size_t widest = c.title.size();
+    for (const std::string& text : texts) widest = std::max(widest, text.size());
+    c.width = static_cast<int>(widest);
+}
+
+int FakeDialogView::ColumnWidth(int id, int column) const
+{
+    const Control& list = Of(id, ControlKind::ListView, "ColumnWidth");
+    if (column < 0 || column >= static_cast<int>(list.columns.size())) return 0;
+    return list.columns[static_cast<std::size_t>(column)].width;
+}
+
+std::vector<std::string> FakeDialogView::ColumnFitTexts(int id, int column) const
+{
+    const Control& list = Of(id, ControlKind::ListView, "ColumnFitTexts");
+    if (column < 0 || column >= static_cast<int>(list.columns.size())) return {};
+    return list.columns[static_cast<std::size_t>(column)].fitTexts;
+}
+
 int FakeDialogView::GetColumnCount(int id) const
 {
     return static_cast<int>(Of(id, ControlKind::ListView, "GetColumnCount").columns.size());

@@ -181,6 +181,12 @@ public:
     int GetActivePage(int id) const override;
     int GetPageCount(int id) const override;
 
+    // Records the texts; the width becomes the length of the longest of them and the header.
+    void FitColumnToTexts(int id, int column, std::span<const std::string> texts) override;
+    int ColumnWidth(int id, int column) const;
+    // The texts of the last FitColumnToTexts of the column.
+    std::vector<std::string> ColumnFitTexts(int id, int column) const;
+
     // Trees: what the user does. A click selects the item; the expand button needs children
     // (collapsing an item whose descendant is selected selects the item first); a double
     // click selects, reports, then expands or collapses; a right click selects and reports.
@@ -217,6 +223,7 @@ private:
     struct Column {
         std::string title;
         int width = 0;
+        std::vector<std::string> fitTexts;
     };
     struct TreeNode {
         std::string text;

@@ -19,6 +19,8 @@ void ScriptedPrompts::Clear()
     m_helpTopics.clear();
     m_chooserTitles.clear();
     m_chooserStarts.clear();
+    m_chooserFileNames.clear();
+    m_chooserFilters.clear();
     m_openedFiles.clear();
 }
 
@@ -58,6 +60,8 @@ std::optional<std::filesystem::path> ScriptedPrompts::ChooseFolder(std::string_v
 std::optional<std::filesystem::path> ScriptedPrompts::ChooseFile(const qor::FileChoice& choice)
 {
     m_chooserStarts.push_back(choice.folder);
+    m_chooserFileNames.emplace_back(choice.fileName);
+    m_chooserFilters.emplace_back(choice.filter);
     return NextChoice(choice.title);
 }
 

@@ -31,6 +31,9 @@ public:
     const std::vector<std::string>& ChooserTitles() const { return m_chooserTitles; }
     // Where each chooser opened.
     const std::vector<std::filesystem::path>& ChooserStarts() const { return m_chooserStarts; }
+    // The names and filters the file choosers proposed.
+    const std::vector<std::string>& ChooserFileNames() const { return m_chooserFileNames; }
+    const std::vector<std::string>& ChooserFilters() const { return m_chooserFilters; }
     // The files opened with their programs.
     const std::vector<std::filesystem::path>& OpenedFiles() const { return m_openedFiles; }
     void Clear();
@@ -52,6 +55,8 @@ private:
     std::vector<int> m_helpTopics;
     std::vector<std::string> m_chooserTitles;
     std::vector<std::filesystem::path> m_chooserStarts;
+    std::vector<std::string> m_chooserFileNames;
+    std::vector<std::string> m_chooserFilters;
     std::vector<std::filesystem::path> m_openedFiles;
 };
 

@@ -1,6 +1,6 @@
+#include "dialog/RowOrder.h"
 #include "window/QorFileListDlg.h"
 #include "window/RemoteText.h"
-#include "window/RowOrder.h"
 
 #include <gtest/gtest.h>
 

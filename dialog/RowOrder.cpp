@@ -1,4 +1,4 @@
-#include "window/RowOrder.h"
+#include "dialog/RowOrder.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,0 +1,113 @@
+// The real Data View page on the demonstration log with all 150,000 records cached: the
+// virtual list with its columns fitted to their texts, the Export button shown, a click on a
+// column header that sorts the rows, and a resize of the sheet that the table follows.
+// Screenshots (screenshots/ beside the test program) show the table before and after the sort.
+
+#include "views/FileDataPage.h"
+
+#include "datalog/DataLogFile.h"
+#include "datalog/DataLogSource.h"
+#include "dialog/ui/VirtualListCtrl.h"
+#include "dialog/ui/WxDialogView.h"
+#include "resources/ViewerTemplates.h"
+#include "sim/DemoCard.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/ui/GuiTestSupport.h"
+#include "views/FileDataSheet.h"
+#include "views/ViewerPages.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/evtloop.h>
+#include <wx/notebook.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+using namespace qorguitest;
+using qor::data_view_ids::kList;
+
+constexpr int kDataViewPage = 1;
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+TEST(DataViewPageWindow, ShowsAllRecordsOfTheDemonstrationLogAndSortsOnAHeaderClick)
+{
+    std::string text;
+    for (const qorsim::DemoLog& log : qorsim::DemoLogs())
+        if (log.name == "DATALOG.CSV") text = qorsim::DemoLogText(log);
+    CMemoryDataLogSource source(text);
+    qortest::ScriptedPrompts prompts;
+    CDataLogFile file(&source, &prompts);
+    ASSERT_TRUE(file.Open("DATALOG.CSV"));
+    auto pages = MakeViewerPages(file, prompts);
+    auto* page = dynamic_cast<CFileDataPage*>(pages[kDataViewPage].get());
+    ASSERT_NE(page, nullptr);
+    CFileDataSheet sheet("Data from DATALOG.CSV", std::move(pages));
+
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    auto view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), sheet);
+    qor::ui::CTemplateDialog* window = view->Window();
+    ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
+    file.ReadRecords(ReadMode::All, 0);
+    ASSERT_EQ(file.Cache().Size(), 150000u);
+    window->Raise();
+    ASSERT_TRUE(sheet.SetActivePage(kDataViewPage));
+    sheet.UpdateSheetButtons();
+
+    auto* book = dynamic_cast<wxNotebook*>(window->FindWindow(qor::sheet_ids::kTabControl));
+    wxWindow* pageWindow = book->GetPage(kDataViewPage);
+    auto* list = dynamic_cast<qor::ui::CVirtualListCtrl*>(pageWindow->FindWindow(kList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 150000 && window->IsEnabled(); }));
+    EXPECT_FALSE(file.IsDataViewDirty());
+    EXPECT_TRUE(window->FindWindow(qor::sheet_ids::kExport)->IsShown());
+    EXPECT_EQ(book->GetPageText(kDataViewPage), "Data View");
+    ASSERT_EQ(list->GetColumnCount(), 8);
+    const std::vector<std::string> headers = {"#", "Date & Time", "Flow", "Level", "Tank_Temp", "Pump", "Valve", "Alarm"};
+    for (int c = 0; c < 8; ++c) {
+        wxListItem heading;
+        heading.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(c, heading);
+        EXPECT_EQ(heading.GetText().utf8_string(), headers[static_cast<std::size_t>(c)]);
+    }
+    EXPECT_EQ(list->GetItemText(0, 0), "1");
+    EXPECT_EQ(list->GetItemText(0, 1), "Mon, Feb 01, 2021, 00:00:00");
+    EXPECT_EQ(list->GetItemText(149999, 0), "150000");
+    // Every column shows its widest text whole: the time column is as wide as that text needs.
+    EXPECT_GE(list->GetColumnWidth(1), list->GetTextExtent(list->GetItemText(0, 1)).x);
+    EXPECT_GE(list->GetColumnWidth(0), list->GetTextExtent("150000").x);
+    Screenshot("data-view-loaded", window);
+
+    // A click on the Flow header: its values have decimals, so they sort as text, downwards
+    // on the first click.
+    int x = 0;
+    for (int c = 0; c < 2; ++c) x += list->GetColumnWidth(c);
+    wxUIActionSimulator user;
+    user.MouseMove(list->GetScreenPosition() + wxPoint(x + list->GetColumnWidth(2) / 2, 8));
+    user.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return page->m_nSortColumn == 2; }));
+    Flush();
+    EXPECT_TRUE(page->m_bSortAscending);
+    std::vector<std::string> flows;
+    for (long row = 0; row < 200; ++row) flows.push_back(LowerAscii(list->GetItemText(row, 2).utf8_string()));
+    EXPECT_TRUE(std::is_sorted(flows.rbegin(), flows.rend())) << flows.front() << " ... " << flows.back();
+    EXPECT_NE(list->GetItemText(0, 0), "1");
+    Screenshot("data-view-sorted", window);
+
+    // The table grows with the sheet.
+    const wxSize before = list->GetSize();
+    window->SetSize(window->GetSize() + wxSize(120, 80));
+    EXPECT_TRUE(WaitFor([&] { return list->GetSize() == before + wxSize(120, 80); })) << list->GetSize().x;
+    EXPECT_TRUE(prompts.Messages().empty());
+    view.reset();
+    Flush();
+}
+
+}  // namespace

@@ -1,0 +1,457 @@
+#include "views/FileDataPage.h"
+
+#include "datalog/DataLogFile.h"
+#include "dialog/PromptService.h"
+#include "dialog/RowOrder.h"
+#include "resources/ViewerTemplates.h"
+#include "views/DlgProgressDlg.h"
+#include "views/ReplacingFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <system_error>
+
+using qor::data_view_ids::kList;
+
+namespace {
+
+constexpr int kIndexColumn = 0;
+constexpr int kTimeColumn = 1;
+constexpr int kFirstTagColumn = 2;
+// The export's lines are gathered into pieces of about this size before they are written.
+constexpr std::size_t kExportPiece = 1024 * 1024;
+// A header text is exported as read into a buffer of 256 characters.
+constexpr std::size_t kExportHeaderLength = 255;
+
+// The texts of a column that can be the widest: the longest seen, a few of each length, so
+// that a column is sized by measuring these instead of every row.
+class WidestTexts {
+public:
+    static constexpr std::size_t kKeep = 8;
+
+    void Note(std::string_view text)
+    {
+        // Only a longer text enters a full set; the common case costs one comparison.
+        if (m_texts.size() == kKeep && text.size() <= m_shortest) return;
+        if (std::find(m_texts.begin(), m_texts.end(), text) != m_texts.end()) return;
+        if (m_texts.size() == kKeep) {
+            const auto shortest = std::min_element(m_texts.begin(), m_texts.end(),
+                                                   [](std::string_view a, std::string_view b) { return a.size() < b.size(); });
+            *shortest = text;
+        } else {
+            m_texts.push_back(text);
+        }
+        m_shortest = std::min_element(m_texts.begin(), m_texts.end(), [](std::string_view a, std::string_view b) {
+                         return a.size() < b.size();
+                     })->size();
+    }
+    std::vector<std::string> Texts() const { return {m_texts.begin(), m_texts.end()}; }
+
+private:
+    std::vector<std::string_view> m_texts;
+    std::size_t m_shortest = 0;
+};
+
+// The time texts differ in width only by their day and month names (and milliseconds): one
+// record of each day-and-month pair seen stands for all of them.
+class TimeSamples {
+public:
+    void Note(const SYSTEMTIME& time, const CRecordView& record)
+    {
+        const std::size_t day = time.wDayOfWeek < 7 ? time.wDayOfWeek : 7;
+        const std::size_t month = time.wMonth <= 12 ? time.wMonth : 0;
+        Sample& s = m_samples[day * 13 + month];
+        const std::size_t length = record.Field(1).size();
+        if (s.index == 0 || length > s.timeLength) s = {record.Index(), length};
+    }
+    std::vector<std::uint32_t> Indices() const
+    {
+        std::vector<std::uint32_t> indices;
+        for (const Sample& s : m_samples)
+            if (s.index != 0) indices.push_back(s.index);
+        return indices;
+    }
+
+private:
+    struct Sample {
+        std::uint32_t index = 0;  // record indices start at 1
+        std::size_t timeLength = 0;
+    };
+    std::array<Sample, 8 * 13> m_samples{};
+};
+
+bool IsAllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Two digit strings as the numbers they are, whatever their length.
+int CompareNumbers(std::string_view a, std::string_view b)
+{
+    a.remove_prefix(std::min(a.find_first_not_of('0'), a.size()));
+    b.remove_prefix(std::min(b.find_first_not_of('0'), b.size()));
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+        const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+void AppendQuoted(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string_view ConditionText(int condition)
+{
+    static constexpr std::array<std::string_view, 6> kTexts = {"=", "!=", ">", "<", "In the range", "Out of Range"};
+    return condition >= 0 && condition < static_cast<int>(kTexts.size()) ? kTexts[static_cast<std::size_t>(condition)]
+                                                                          : std::string_view{};
+}
+
+std::string Limit(double value)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+std::string LoadingText(std::uint32_t k, std::size_t n)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "Data View - Loading %u of %zu records...", k, n);
+    return text;
+}
+
+}  // namespace
+
+CFileDataPage::CFileDataPage(CDataLogFile* pDataLogFile, qor::IPromptService& prompts)
+    : CViewerPage(qor::DataViewPageTemplate(), pDataLogFile), m_prompts(prompts)
+{
+}
+
+void CFileDataPage::OnInitDialog()
+{
+    std::vector<std::string> names;
+    m_pDataLogFile->GetColumnNames(names);
+    m_headers = {"#", "Date & Time"};
+    for (std::size_t i = kFirstTagColumn; i < names.size(); ++i) m_headers.push_back(names[i]);
+    qor::IDialogView& view = View();
+    for (std::size_t i = 0; i < m_headers.size(); ++i)
+        view.InsertColumn(kList, static_cast<int>(i), {m_headers[i], i == 0 ? 25 : 100});
+    FitColumns({});
+}
+
+void CFileDataPage::OnSetActive()
+{
+    View().PostDeferred(kViewRefresh);
+}
+
+void CFileDataPage::OnDeferred(int code)
+{
+    if (code != kViewRefresh || !m_pDataLogFile->IsDataViewDirty()) return;
+    LoadRecords();
+    m_pDataLogFile->SetDataViewDirty(false);
+}
+
+SHEET_BUTTONS CFileDataPage::GetSheetButtons() const
+{
+    SHEET_BUTTONS buttons;
+    buttons.bExport = true;
+    return buttons;
+}
+
+void CFileDataPage::OnSheetCommand(int id)
+{
+    if (id == qor::sheet_ids::kExport) ExportToCsv();
+}
+
+void CFileDataPage::OnListNotify(int id, const qor::ListNotify& notify)
+{
+    if (id == kList && notify.event == qor::ListEvent::ColumnClick) OnColumnClick(notify.column);
+}
+
+void CFileDataPage::LoadRecords()
+{
+    m_rows.clear();
+    m_order.clear();
+    ShowRows();
+    CDataLogFile& file = *m_pDataLogFile;
+    const CRecordCache& cache = file.Cache();
+    if (cache.Empty()) return;
+
+    qor::IDialogView& sheet = SheetView();
+    sheet.EnableWindow(false);
+    CDlgProgressDlg progress(View(), "");
+    const std::size_t n = cache.Size();
+    progress.SetProgressRange(0, static_cast<std::uint32_t>(n));
+    progress.SetStatusText(LoadingText(1, n));
+
+    std::uint32_t widestIndex = 0;
+    TimeSamples times;
+    std::vector<WidestTexts> tags(m_headers.size() > kFirstTagColumn ? m_headers.size() - kFirstTagColumn : 0);
+    const CRecordFilter& filter = file.GetFilter();
+    m_rows.reserve(n);
+    std::uint32_t k = 0;
+    for (const CRecordView record : cache) {
+        // The filter's own rule (IsRecordFilteredOut) with the time kept for the column widths.
+        if (record.FieldCount() >= 3) {
+            const SYSTEMTIME time = file.ParseRecordTime(record);
+            if (!filter.Hides(time, record)) {
+                m_rows.push_back(record.Index());
+                widestIndex = record.Index();
+                times.Note(time, record);
+                for (std::size_t t = 0; t < tags.size() && kFirstTagColumn + t < record.FieldCount(); ++t)
+                    tags[t].Note(record.Field(kFirstTagColumn + t));
+            }
+        }
+        if (k % kProgressStep == 0 || k + 1 == n) {
+            progress.SetStatusText(LoadingText(k, n));
+            progress.SetProgressPos(k);
+        }
+        ++k;
+    }
+    m_order.resize(m_rows.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i] = static_cast<int>(i);
+    ShowRows();
+
+    std::vector<std::vector<std::string>> candidates(m_headers.size());
+    if (!m_rows.empty()) {
+        candidates[kIndexColumn] = {std::to_string(widestIndex)};
+        for (const std::uint32_t index : times.Indices()) candidates[kTimeColumn].push_back(TimeText(index));
+        for (std::size_t t = 0; t < tags.size(); ++t) candidates[kFirstTagColumn + t] = tags[t].Texts();
+    }
+    FitColumns(candidates);
+
+    progress.CloseProgress();
+    sheet.EnableWindow(true);
+    sheet.ActivateWindow();
+}
+
+void CFileDataPage::ShowRows()
+{
+    View().SetRowSource(kList, GetRowCount(), [this](int row, int column) { return CellText(row, column); });
+}
+
+void CFileDataPage::FitColumns(const std::vector<std::vector<std::string>>& candidates)
+{
+    for (std::size_t i = 0; i < m_headers.size(); ++i)
+        View().FitColumnToTexts(kList, static_cast<int>(i),
+                                i < candidates.size() ? std::span<const std::string>(candidates[i])
+                                                      : std::span<const std::string>());
+}
+
+std::string CFileDataPage::TimeText(std::uint32_t index) const
+{
+    const auto it = m_pDataLogFile->Cache().Find(index);
+    if (it == m_pDataLogFile->Cache().end()) return {};
+    return m_pDataLogFile->FormatRecordTime(m_pDataLogFile->ParseRecordTime(*it));
+}
+
+std::string_view CFileDataPage::FieldOfRow(int row, int column) const
+{
+    const CRecordCache& cache = m_pDataLogFile->Cache();
+    const auto it = cache.Find(RecordIndexOfRow(row));
+    if (it == cache.end()) return {};
+    const CRecordView record = *it;
+    return static_cast<std::size_t>(column) < record.FieldCount() ? record.Field(static_cast<std::size_t>(column))
+                                                                  : std::string_view{};
+}
+
+std::string CFileDataPage::CellText(int row, int column) const
+{
+    if (row < 0 || row >= GetRowCount() || column < 0) return {};
+    const std::uint32_t index = RecordIndexOfRow(row);
+    if (column == kIndexColumn) return std::to_string(index);
+    if (column == kTimeColumn) return TimeText(index);
+    return std::string(FieldOfRow(row, column));
+}
+
+int CFileDataPage::CompareRows(const SortKey& a, const SortKey& b) const
+{
+    if (a.digits && b.digits) return m_bSortAscending ? CompareNumbers(a.text, b.text) : CompareNumbers(b.text, a.text);
+    return m_bSortAscending ? CompareNoCase(b.text, a.text) : CompareNoCase(a.text, b.text);
+}
+
+void CFileDataPage::OnColumnClick(int column)
+{
+    if (GetRowCount() < 2 || column < 0) return;
+    m_bSortAscending = !m_bSortAscending;
+    m_nSortColumn = column;
+    qor::IDialogView& view = View();
+    const int selected = view.GetNextSelectedRow(kList, -1);
+    const int selectedRow = selected >= 0 && selected < GetRowCount() ? m_order[static_cast<std::size_t>(selected)] : -1;
+
+    if (column == kIndexColumn || column == kTimeColumn) {
+        // Record indices are all digits: compared as numbers straight away.
+        SortRowOrder(m_order, [this](int a, int b) {
+            const std::uint32_t x = m_rows[static_cast<std::size_t>(a)];
+            const std::uint32_t y = m_rows[static_cast<std::size_t>(b)];
+            const int c = x < y ? -1 : (x > y ? 1 : 0);
+            return m_bSortAscending ? c : -c;
+        });
+    } else {
+        // Each row's text is looked up once, not at every comparison.
+        const CRecordCache& cache = m_pDataLogFile->Cache();
+        std::vector<SortKey> keys(m_rows.size());
+        for (std::size_t r = 0; r < m_rows.size(); ++r) {
+            const auto it = cache.Find(m_rows[r]);
+            if (it == cache.end()) continue;
+            const CRecordView record = *it;
+            if (static_cast<std::size_t>(column) < record.FieldCount())
+                keys[r].text = record.Field(static_cast<std::size_t>(column));
+            keys[r].digits = IsAllDigits(keys[r].text);
+        }
+        SortRowOrder(m_order, [this, &keys](int a, int b) {
+            return CompareRows(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);
+        });
+    }
+
+    view.RefreshRows(kList);
+    // The selection stays with its record.
+    if (selectedRow >= 0) {
+        const auto at = std::find(m_order.begin(), m_order.end(), selectedRow) - m_order.begin();
+        view.SelectRow(kList, selected, false);
+        view.SelectRow(kList, static_cast<int>(at), true);
+        view.SetFocusedRow(kList, static_cast<int>(at));
+    }
+}
+
+void CFileDataPage::ExportToCsv()
+{
+    qor::FileChoice choice;
+    choice.title = "Save Data View in CSV format";
+    choice.fileName = m_pDataLogFile->GetPath();
+    choice.filter = "CSV Files (*.csv)|*.csv";
+    choice.save = true;
+    const auto chosen = m_prompts.ChooseFile(choice);
+    if (!chosen) return;
+    // A name typed without an extension gets the default one; the chooser asked about
+    // replacing the name as typed, so a file of the completed name is asked about here.
+    std::filesystem::path target = *chosen;
+    if (!target.has_extension()) {
+        target += ".csv";
+        std::error_code ec;
+        if (std::filesystem::exists(target, ec) &&
+            m_prompts.ShowMessage(target.filename().string() + " already exists.\nDo you want to replace it?",
+                                  qor::MessageIcon::Warning, qor::MessageButtons::YesNo) != qor::MessageResult::Yes)
+            return;
+    }
+    WriteCsvFile(target);
+}
+
+std::string CFileDataPage::ExportHeadLines()
+{
+    CDataLogFile& file = *m_pDataLogFile;
+    std::string out = "FileName:,";
+    for (const char c : file.GetPath()) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += "\r\n";
+
+    const CRecordFilter& filter = file.GetFilter();
+    if (!filter.m_bEnabled) return out;
+    if (filter.m_bDateRange || !filter.m_conditions.empty())
+        out += "Filters,Show/Hide,DataType,Condition,Low Limit,High Limit\r\n";
+    if (filter.m_bDateRange) {
+        // The times show as the records' times do, with milliseconds when the records have them.
+        if (!file.Cache().Empty()) file.ParseRecordTime(file.Cache().Front());
+        out += "DateRange,";
+        out += filter.m_bShow ? "show" : "hide";
+        out += ",Data,";
+        out += ConditionText(filter.m_nCondition);
+        out += ',';
+        AppendQuoted(out, file.FormatRecordTime(filter.m_dateFrom));
+        out += ',';
+        AppendQuoted(out, file.FormatRecordTime(filter.m_dateTo));
+        out += "\r\n";
+    }
+    for (const TagCondition& c : filter.m_conditions) {
+        const std::size_t column = std::size_t{c.m_nTag} + kFirstTagColumn;
+        AppendQuoted(out, column < m_headers.size() ? std::string_view(m_headers[column]) : std::string_view{});
+        out += ',';
+        AppendQuoted(out, c.m_bShow ? "Show" : "Hide");
+        out += ',';
+        AppendQuoted(out, c.m_nType == TagCondition::kDiscrete ? "Discrete" : "Numeric");
+        out += ',';
+        AppendQuoted(out, ConditionText(c.m_nCondition));
+        out += ',';
+        AppendQuoted(out, Limit(c.m_dLow));
+        out += ',';
+        AppendQuoted(out, Limit(c.m_dHigh));
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool CFileDataPage::WriteCsvFile(const std::filesystem::path& target)
+{
+    CReplacingFile file;
+    if (!file.Create(target)) {
+        m_prompts.ShowMessage("Unable to create/open the csv file.", qor::MessageIcon::Error);
+        return false;
+    }
+    std::string out = ExportHeadLines();
+    if (!m_order.empty()) {
+        out += "\r\n\r\n";
+        for (std::size_t i = 0; i < m_headers.size(); ++i) {
+            if (i > 0) out += ',';
+            AppendQuoted(out, std::string_view(m_headers[i]).substr(0, kExportHeaderLength));
+        }
+        out += "\r\n";
+    }
+    const CRecordCache& cache = m_pDataLogFile->Cache();
+    const std::size_t columns = m_headers.size();
+    char number[16];
+    for (int row = 0; row < GetRowCount(); ++row) {
+        const std::uint32_t index = RecordIndexOfRow(row);
+        const auto it = cache.Find(index);
+        const int length = std::snprintf(number, sizeof number, "%u", index);
+        AppendQuoted(out, std::string_view(number, static_cast<std::size_t>(length)));
+        out += ',';
+        if (it == cache.end()) {
+            AppendQuoted(out, {});
+            for (std::size_t c = kFirstTagColumn; c < columns; ++c) out += ",\"\"";
+        } else {
+            const CRecordView record = *it;
+            AppendQuoted(out, m_pDataLogFile->FormatRecordTime(m_pDataLogFile->ParseRecordTime(record)));
+            for (std::size_t c = kFirstTagColumn; c < columns; ++c) {
+                out += ',';
+                AppendQuoted(out, c < record.FieldCount() ? record.Field(c) : std::string_view{});
+            }
+        }
+        out += "\r\n";
+        if (out.size() >= kExportPiece) {
+            if (!file.Write(out)) break;
+            out.clear();
+        }
+    }
+    if (!file.Write(out) || !file.Commit()) {
+        m_prompts.ShowMessage("Unable to write the csv file " + target.string() + ": " + file.GetErrorText() +
+                                  "\nThe file was left as it was.",
+                              qor::MessageIcon::Error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The viewer's table: the cached records that the filter lets through, one row each, with the
+// record index, its time and one column per tag. The list is virtual: the page keeps only the
+// record index of each row and makes a row's texts when the list draws it. Columns are sized
+// from the few texts that can be the widest, noted while loading. Every column click sorts
+// the table and reverses the one direction flag; Export saves the table as shown, with the
+// file name and the filter settings, as a CSV file.
+
+#include "views/ViewerPage.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+class IPromptService;
+}
+
+class CFileDataPage final : public CViewerPage {
+public:
+    // The refresh the page posts itself on every activation.
+    static constexpr int kViewRefresh = 0x8010;
+    // Loading reports its progress after this many cache entries, and after the last one.
+    static constexpr std::uint32_t kProgressStep = 4096;
+
+    // Both outlive the page.
+    CFileDataPage(CDataLogFile* pDataLogFile, qor::IPromptService& prompts);
+
+    void OnInitDialog() override;
+    void OnSetActive() override;
+    void OnDeferred(int code) override;
+    void OnListNotify(int id, const qor::ListNotify& notify) override;
+    SHEET_BUTTONS GetSheetButtons() const override;
+    void OnSheetCommand(int id) override;
+
+    // Rebuilds the table from the cache through the filter, in cache order.
+    void LoadRecords();
+    // A click on the header of `column`.
+    void OnColumnClick(int column);
+    // Asks for a file and writes the table into it.
+    void ExportToCsv();
+    // Writes the export file; on false the user has been told why and `target` is untouched.
+    bool WriteCsvFile(const std::filesystem::path& target);
+
+    int GetRowCount() const { return static_cast<int>(m_order.size()); }
+    // A cell of the table as shown, made on demand.
+    std::string CellText(int row, int column) const;
+
+    bool m_bSortAscending = false;
+    int m_nSortColumn = 0;
+
+private:
+    // What a sort compares of one row: its text in the sort column, and whether it is all digits.
+    struct SortKey {
+        std::string_view text;
+        bool digits = false;
+    };
+
+    std::uint32_t RecordIndexOfRow(int row) const { return m_rows[static_cast<std::size_t>(m_order[static_cast<std::size_t>(row)])]; }
+    std::string_view FieldOfRow(int row, int column) const;
+    std::string TimeText(std::uint32_t index) const;
+    int CompareRows(const SortKey& a, const SortKey& b) const;
+    void ShowRows();
+    void FitColumns(const std::vector<std::vector<std::string>>& candidates);
+    std::string ExportHeadLines();
+
+    qor::IPromptService& m_prompts;
+    std::vector<std::string> m_headers;  // the column headers as shown
+    // The record index of every row, in the order the rows were loaded: a row's number is its
+    // place here.
+    std::vector<std::uint32_t> m_rows;
+    // The row numbers in the order shown.
+    std::vector<int> m_order;
+};
