@@ -85,6 +85,19 @@ constexpr DialogTemplate kReadDataPage{
     .controls = kReadDataControls,
 };
 
+constexpr ControlRow kGraphViewControls[] = {
+    {graph_page_ids::kChart, ControlKind::WebView, "", {0, 0, 439, 245}, style::kNone, {6, 6}},
+};
+
+constexpr DialogTemplate kGraphViewPage{
+    .id = 2014,
+    .title = "Graph View",
+    .width = 439,
+    .height = 245,
+    .style = dialog_style::kResizable,
+    .controls = kGraphViewControls,
+};
+
 }  // namespace
 
 const DialogTemplate& ProgressTemplate()
@@ -100,6 +113,11 @@ const DialogTemplate& FileDataSheetTemplate()
 const DialogTemplate& ReadDataPageTemplate()
 {
     return kReadDataPage;
+}
+
+const DialogTemplate& GraphViewPageTemplate()
+{
+    return kGraphViewPage;
 }
 
 }  // namespace qor

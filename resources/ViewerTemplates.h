@@ -43,8 +43,13 @@ inline constexpr int kAdd = 1078;
 inline constexpr int kClearCache = 1077;
 }  // namespace read_page_ids
 
+namespace graph_page_ids {
+inline constexpr int kChart = 1090;  // the chart window: a web view over the whole page
+}  // namespace graph_page_ids
+
 const DialogTemplate& ProgressTemplate();
 const DialogTemplate& FileDataSheetTemplate();
 const DialogTemplate& ReadDataPageTemplate();
+const DialogTemplate& GraphViewPageTemplate();
 
 }  // namespace qor
