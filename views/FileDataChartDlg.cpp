@@ -159,13 +159,23 @@ void CFileDataChartDlg::LoadChartPage()
 {
     m_strChartType = m_bColumnChart ? "column" : "line";
     m_bLoading = true;
+    m_bDrawn = false;
     m_strPageState = PageState();
+    ++m_nLoads;
+    const std::string load = "?load=" + std::to_string(m_nLoads);
+    const std::optional<qor::WebResource> html = FindChartPageFile(kPagePath);
+    m_strPageHtml = html ? std::string(html->body) : std::string();
+    for (std::string_view script : {"state.js", "series.js"}) {
+        const std::string name = "src=\"" + std::string(script);
+        if (const auto at = m_strPageHtml.find(name); at != std::string::npos)
+            m_strPageHtml.insert(at + name.size(), load);
+    }
 
     m_sheet.EnableWindow(false);
     m_pProgress = std::make_unique<CDlgProgressDlg>(m_view, "", false);
     m_pProgress->SetStatusText("Loading Graph...");
     m_pProgress->StartBusyAnimation();
-    m_view.LoadWebPage(m_nWebId, kPagePath);
+    m_view.LoadWebPage(m_nWebId, std::string(kPagePath) + load);
 }
 
 void CFileDataChartDlg::StopLoading()
@@ -180,6 +190,7 @@ void CFileDataChartDlg::StopLoading()
 
 std::optional<qor::WebResource> CFileDataChartDlg::Serve(std::string_view path)
 {
+    if (path == kPagePath && !m_strPageHtml.empty()) return qor::WebResource{"text/html", m_strPageHtml};
     if (path == "state.js") return qor::WebResource{"text/javascript", m_strPageState};
     if (path == "series.js") {
         if (m_nSeriesLength == 0) return qor::WebResource{"text/javascript", "window.qorChartSeries=[];\n"};
@@ -209,6 +220,7 @@ void CFileDataChartDlg::HandleMessage(std::string_view message)
     const std::string_view word = message.substr(0, space);
     const std::string_view rest = space == std::string_view::npos ? std::string_view{} : message.substr(space + 1);
     if (word == "drawn" || word == "error") {
+        m_bDrawn = m_bDrawn || word == "drawn";
         StopLoading();
         return;
     }

@@ -49,6 +49,8 @@ public:
     // Gives up waiting for the page: the viewer takes input again and the loading note goes.
     void StopLoading();
     bool IsLoading() const { return m_bLoading; }
+    // The page said it has drawn since it was last loaded.
+    bool HasDrawn() const { return m_bDrawn; }
     bool IsColumnChart() const { return m_bColumnChart; }
 
     // What the page reads and sets.
@@ -89,10 +91,14 @@ private:
     std::string m_strSeriesScript;
     std::size_t m_nSeriesLength = 0;
     std::string m_strPageState;  // served while the page loads
+    // The page with its state scripts named after the load, so that no cached copy is used.
+    std::string m_strPageHtml;
+    unsigned m_nLoads = 0;
     std::uint64_t m_zoomPoint1 = 0;
     std::uint64_t m_zoomPoint2 = 0;
     std::int32_t m_nUtcOffset = 0;
     bool m_bLoading = false;
+    bool m_bDrawn = false;
     bool m_bColumnChart = false;
     std::vector<std::uint16_t> m_hiddenSeries;
     std::unique_ptr<CDlgProgressDlg> m_pProgress;

@@ -11,6 +11,7 @@
 #include <wx/webview.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace qor::ui {
 
@@ -62,6 +63,9 @@ bool IsSwallowedKey(int key)
 
 wxWindow* CreateWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
 {
+    // Composited drawing needs OpenGL, which remote and virtual displays often lack: the page
+    // then stays blank. Plain drawing is ample for our pages. A user's own setting wins.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
     wxWebView* web = wxWebView::New(parent, id, "about:blank", pos, size);
     web->EnableContextMenu(false);
     web->EnableAccessToDevTools(false);

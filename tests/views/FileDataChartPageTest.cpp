@@ -84,7 +84,7 @@ TEST_F(GraphView, BuildsOnActivationAndLocksTheViewerUntilThePageHasDrawn)
 
     page.RunDeferred();
     CFileDataChartDlg& chart = *m_chart->ChartDlg();
-    EXPECT_EQ(page.WebPath(kChart), "chart.html");
+    EXPECT_EQ(page.WebPath(kChart), "chart.html?load=1");
     EXPECT_EQ(chart.ChartGetTitle(), "(1 - 3)");  // the Read Data page's first read
     EXPECT_EQ(chart.ChartGetData(),
               "[{\"name\":\"Temp\",\"data\":[[1570516528000,12.5],[1570516538000,13],[1570516548000,13.5]]},"
@@ -112,8 +112,9 @@ TEST_F(GraphView, ServesItsStateBeforeThePageScriptsRun)
     FakeDialogView& page = ShowGraph();
     page.SetWebHeight(kChart, 302);
     const std::string html = Text(page.FetchWeb(kChart, "chart.html"));
-    const auto state = html.find("src=\"state.js\"");
-    const auto series = html.find("src=\"series.js\"");
+    // Each load names its state anew, so that the browser uses no cached copy.
+    const auto state = html.find("src=\"state.js?load=1\"");
+    const auto series = html.find("src=\"series.js?load=1\"");
     const auto script = html.find("src=\"chart.js\"");
     ASSERT_NE(state, std::string::npos);
     EXPECT_LT(state, script);
@@ -153,6 +154,8 @@ TEST_F(GraphView, ZoomAndHiddenSeriesSurviveSwitchesAndRebuilds)
     m_view.Click(kGraphType);
     EXPECT_EQ(m_view.GetText(kGraphType), "Line Graph");
     EXPECT_EQ(page.WebLoads(kChart), 2);
+    EXPECT_EQ(page.WebPath(kChart), "chart.html?load=2");
+    EXPECT_NE(Text(page.FetchWeb(kChart, "chart.html")).find("src=\"state.js?load=2\""), std::string::npos);
     EXPECT_EQ(chart.ChartGetData(), data);
     std::string state = State(page);
     EXPECT_NE(state.find("\"type\":\"column\""), std::string::npos) << state;

@@ -169,6 +169,7 @@
         },
         axes: [
             { values: function (u, splits) { return splits.map(function (v) { return formatTime(v, outputFormat); }); },
+              space: 170,
               size: 40 },
             {}
         ],
