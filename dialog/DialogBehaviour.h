@@ -5,6 +5,8 @@
 #include "dialog/DialogTemplate.h"
 #include "dialog/DialogView.h"
 
+#include <string>
+
 namespace qor {
 
 enum class ListEvent {
@@ -40,6 +42,17 @@ struct TreeNotify {
     TreeItem item = kNoTreeItem;
 };
 
+enum class WebEvent {
+    Message,  // a script of our page posted text
+    Loaded,   // a page of the source has loaded
+    Failed,   // a page of the source could not be loaded
+};
+
+struct WebNotify {
+    WebEvent event = WebEvent::Message;
+    std::string text;  // Message: the text; Failed: why
+};
+
 class CDialogBehaviour {
 public:
     CDialogBehaviour() = default;
@@ -72,6 +85,7 @@ public:
     // The user clicked the tab of `page` (or chose it by key) in the tab control `id`; the
     // page shown has not changed.
     virtual void OnPageSelecting(int /*id*/, int /*page*/) {}
+    virtual void OnWebNotify(int /*id*/, const WebNotify& /*notify*/) {}
 
 protected:
     IDialogView& View() const;

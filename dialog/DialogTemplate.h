@@ -26,6 +26,7 @@ enum class ControlKind {
     Tree,       // tree of items with expand buttons and icons
     Progress,   // progress bar that can show its percentage as text
     Tab,        // tab control of a property sheet: shows one of the sheet's pages at a time
+    WebView,    // embedded browser showing pages of the behaviour's own (IDialogView::SetWebSource)
 };
 
 // Style bits of a control. Initial states first, then bits that only some kinds use.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,13 @@ enum class TreeIcon { None, Drive, Removable, Network, Home, Folder, FolderOpen,
 struct MenuCommand {
     int id = 0;
     std::string_view text;
+};
+
+// A page or file a web view asks its behaviour for; the texts stay valid until the behaviour
+// next changes what it serves.
+struct WebResource {
+    std::string_view mimeType;
+    std::string_view body;
 };
 
 // Column widths that fit the column's contents, or its contents and its header.
@@ -197,6 +205,24 @@ public:
     // Sizes a list view's column to the widest of `texts` and its header. For tables too long
     // to measure row by row: the caller passes the few texts that can be the widest.
     virtual void FitColumnToTexts(int id, int column, std::span<const std::string> texts) = 0;
+    // Web views (ControlKind::WebView). The view serves the pages of `source` under a scheme of
+    // its own and lets the browser go nowhere else; their scripts post text messages back
+    // (CDialogBehaviour::OnWebNotify), and only messages of those pages are heard. Enter,
+    // Escape and F5 stay in the browser, which shows no context menu and opens no dropped file.
+    using WebSource = std::function<std::optional<WebResource>(std::string_view path)>;
+    virtual void SetWebSource(int id, WebSource source) = 0;
+    // A page given as markup, such as a "loading" note; reports no load.
+    virtual void ShowWebHtml(int id, std::string_view html) = 0;
+    // Navigates to `path` of the source; WebEvent::Loaded or Failed follows.
+    virtual void LoadWebPage(int id, std::string_view path) = 0;
+    // Runs the script in the page shown and returns its result as text; empty when it failed.
+    virtual std::optional<std::string> RunWebScript(int id, std::string_view script) = 0;
+    // Prints the page shown, asking the user first with the print dialog.
+    virtual void PrintWebPage(int id) = 0;
+    // Nested: every false needs a true.
+    virtual void SetWebRedraw(int id, bool redraw) = 0;
+    // The height of the control's client area in pixels.
+    virtual int GetWebHeight(int id) const = 0;
 };
 
 }  // namespace qor

@@ -100,6 +100,19 @@ constexpr DialogTemplate kDataViewPage{
     .controls = kDataViewControls,
 };
 
+constexpr ControlRow kGraphViewControls[] = {
+    {graph_page_ids::kChart, ControlKind::WebView, "", {0, 0, 439, 245}, style::kNone, {6, 6}},
+};
+
+constexpr DialogTemplate kGraphViewPage{
+    .id = 2014,
+    .title = "Graph View",
+    .width = 439,
+    .height = 245,
+    .style = dialog_style::kResizable,
+    .controls = kGraphViewControls,
+};
+
 }  // namespace
 
 const DialogTemplate& ProgressTemplate()
@@ -120,6 +133,11 @@ const DialogTemplate& ReadDataPageTemplate()
 const DialogTemplate& DataViewPageTemplate()
 {
     return kDataViewPage;
+}
+
+const DialogTemplate& GraphViewPageTemplate()
+{
+    return kGraphViewPage;
 }
 
 }  // namespace qor

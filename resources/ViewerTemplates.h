@@ -46,10 +46,14 @@ inline constexpr int kClearCache = 1077;
 namespace data_view_ids {
 inline constexpr int kList = 1001;
 }  // namespace data_view_ids
+namespace graph_page_ids {
+inline constexpr int kChart = 1090;  // the chart window: a web view over the whole page
+}  // namespace graph_page_ids
 
 const DialogTemplate& ProgressTemplate();
 const DialogTemplate& FileDataSheetTemplate();
 const DialogTemplate& ReadDataPageTemplate();
 const DialogTemplate& DataViewPageTemplate();
+const DialogTemplate& GraphViewPageTemplate();
 
 }  // namespace qor

@@ -1,6 +1,7 @@
 #include "views/ViewerPages.h"
 
 #include "views/FileDataPage.h"
+#include "views/FileDataChartPage.h"
 #include "views/FileDataReadPage.h"
 
 std::vector<std::unique_ptr<CViewerPage>> MakeViewerPages(CDataLogFile& file, qor::IPromptService& prompts)
@@ -8,5 +9,6 @@ std::vector<std::unique_ptr<CViewerPage>> MakeViewerPages(CDataLogFile& file, qo
     std::vector<std::unique_ptr<CViewerPage>> pages;
     pages.push_back(std::make_unique<CFileDataReadPage>(&file, prompts));
     pages.push_back(std::make_unique<CFileDataPage>(&file, prompts));
+    pages.push_back(std::make_unique<CFileDataChartPage>(&file));
     return pages;
 }

@@ -6,6 +6,7 @@
 #include "dialog/ui/MultiLineButton.h"
 #include "dialog/ui/TextProgressCtrl.h"
 #include "dialog/ui/VirtualListCtrl.h"
+#include "dialog/ui/WebControl.h"
 #include "dialog/ui/WxText.h"
 #include "dialog/ui/WxTree.h"
 #include "window/ui/ComboBoxBold.h"
@@ -165,6 +166,9 @@ wxWindow* CTemplateControls::CreateControl(const ControlRow& entry)
         break;
     case ControlKind::Tab:
         control = new wxNotebook(&m_window, id, pos, size);
+        break;
+    case ControlKind::WebView:
+        control = CreateWebControl(&m_window, id, pos, size);
         break;
     }
     if ((s & style::kDisabled) != 0) control->Disable();

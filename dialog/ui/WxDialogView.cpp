@@ -221,6 +221,9 @@ void CWxDialogView::BindEvents()
                 });
             }, id);
             break;
+        case ControlKind::WebView:
+            BindWeb(id);
+            break;
         case ControlKind::Static:
         case ControlKind::GroupBox:
         case ControlKind::Icon:

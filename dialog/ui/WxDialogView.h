@@ -143,6 +143,13 @@ public:
     int GetPageCount(int id) const override;
 
     void FitColumnToTexts(int id, int column, std::span<const std::string> texts) override;
+    void SetWebSource(int id, WebSource source) override;
+    void ShowWebHtml(int id, std::string_view html) override;
+    void LoadWebPage(int id, std::string_view path) override;
+    std::optional<std::string> RunWebScript(int id, std::string_view script) override;
+    void PrintWebPage(int id) override;
+    void SetWebRedraw(int id, bool redraw) override;
+    int GetWebHeight(int id) const override;
 
 private:
     // Counts changes in progress; events raised meanwhile are ours, not the user's.
@@ -183,6 +190,9 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void ForwardList(int id, const ListNotify& notify);
     void BindTree(int id, wxTreeCtrl* tree);
+    void BindWeb(int id);
+    // The address of `path` of a web view's source; empty before SetWebSource.
+    std::string WebAddress(int id, std::string_view path) const;
 
     struct PageSlot {
         wxWeakRef<CTemplatePage> window;
@@ -210,6 +220,13 @@ private:
     std::map<int, TreeItem> m_showWhenThawed;
     // The pages of each tab control, in tab order.
     std::map<int, std::vector<PageSlot>> m_pages;
+    // Each web view's source, which the browser's handler holds weakly (it may outlive the
+    // view), and the scheme it is served under.
+    struct WebSlot {
+        std::shared_ptr<WebSource> source;
+        std::string scheme;
+    };
+    std::map<int, WebSlot> m_web;
 };
 
 template <class T>

@@ -210,6 +210,30 @@ public:
     // The texts of each pop-up menu shown so far.
     const std::vector<std::vector<std::string>>& MenusShown() const { return m_menusShown; }
 
+    void SetWebSource(int id, WebSource source) override;
+    void ShowWebHtml(int id, std::string_view html) override;
+    void LoadWebPage(int id, std::string_view path) override;
+    std::optional<std::string> RunWebScript(int id, std::string_view script) override;
+    void PrintWebPage(int id) override;
+    void SetWebRedraw(int id, bool redraw) override;
+    int GetWebHeight(int id) const override;
+
+    // Web views: what the browser does. Its reports arrive whatever the window's state.
+    void WebPageReports(int id, std::string_view message);  // a script of our page posts a message
+    void WebPageLoaded(int id);
+    void WebPageFailed(int id, std::string_view why);
+    // Web views: read-back. The page or file the browser gets for `path` from the source.
+    std::optional<qor::WebResource> FetchWeb(int id, std::string_view path) const;
+    std::string WebHtml(int id) const;  // the markup page shown last
+    std::string WebPath(int id) const;  // the page of the source loaded last
+    int WebLoads(int id) const;
+    int WebPrints(int id) const;
+    const std::vector<std::string>& WebScripts(int id) const;
+    int WebRedrawOffDepth(int id) const;
+    void SetWebHeight(int id, int height);
+    // Answers the scripts the behaviour runs in the page; without it every script fails.
+    std::function<std::optional<std::string>(std::string_view script)> onWebScript;
+
     // Called by the owner when a pump of pending events happens (DispatchPending); lets a test
     // act while long work runs, e.g. press Cancel.
     std::function<void()> onDispatchPending;
@@ -253,6 +277,14 @@ private:
         qor::TreeItem treeSelection = qor::kNoTreeItem;
         int treeRedrawOff = 0;
         qor::CProgressBarState progress;
+        WebSource webSource;
+        std::string webHtml;
+        std::string webPath;
+        int webLoads = 0;
+        int webPrints = 0;
+        int webRedrawOff = 0;
+        int webHeight = 400;
+        std::vector<std::string> webScripts;
     };
     struct PageSlot {
         const qor::DialogTemplate* source = nullptr;

@@ -136,7 +136,7 @@ TEST_F(DataViewPage, ShowsTheCachedRecordsTheFilterLetsThroughWithColumnsSizedFr
           Record("06:35:58", "7,\"say \"\"hi\"\"\",3")});
     FakeDialogView& page = ShowTable();
 
-    EXPECT_EQ(Sheet().PageTitles(kTabControl), (std::vector<std::string>{"Read Data", "Data View"}));
+    EXPECT_EQ(Sheet().PageTitles(kTabControl), (std::vector<std::string>{"Read Data", "Data View", "Graph View"}));
     EXPECT_EQ(page.ColumnTitles(kList), (std::vector<std::string>{"#", "Date & Time", "Temp", "Note", "Level"}));
     // Blanks around a value are not shown.
     EXPECT_EQ(Table(page), (std::vector<std::vector<std::string>>{

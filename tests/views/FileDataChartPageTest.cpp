@@ -1,0 +1,301 @@
+// The Graph View page in the viewer sheet, through the test view: the loading note, the rebuild
+// on activation, the viewer locked until the page says it has drawn, the state it serves, the
+// zoom and hidden series kept across reloads and line/column switches, the page's messages,
+// and printing.
+
+#include "views/FileDataChartPage.h"
+
+#include "datalog/DataLogFile.h"
+#include "datalog/DataLogSource.h"
+#include "resources/ViewerTemplates.h"
+#include "tests/support/FakeDialogView.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "views/FileDataReadPage.h"
+#include "views/FileDataSheet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qor::graph_page_ids::kChart;
+using qor::sheet_ids::kGraphType;
+using qor::sheet_ids::kPrint;
+using qor::sheet_ids::kTabControl;
+using qortest::FakeDialogView;
+
+const std::string kLog = "Date,Time,Temp,Valve\n"
+                         "10/08/2019,06:35:28,12.5,on \n"
+                         "10/08/2019,06:35:38,13.0,off\n"
+                         "10/08/2019,06:35:48,13.5,on \n";
+
+std::string Text(const std::optional<qor::WebResource>& resource)
+{
+    return resource ? std::string(resource->body) : std::string("<none>");
+}
+
+class GraphView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_file.Open("LOG1.CSV"));
+        std::vector<std::unique_ptr<CViewerPage>> pages;
+        pages.push_back(std::make_unique<CFileDataReadPage>(&m_file, m_prompts));
+        auto chart = std::make_unique<CFileDataChartPage>(&m_file, 0);
+        m_chart = chart.get();
+        pages.push_back(std::move(chart));
+        m_sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", std::move(pages));
+        m_view.Open(*m_sheet);
+    }
+
+    // The viewer closes before its windows go, as it does in the program.
+    void TearDown() override
+    {
+        if (m_view.IsOpen()) m_sheet->OnClose();
+    }
+
+    // Shows the Graph View and lets its deferred refresh run.
+    FakeDialogView& ShowGraph()
+    {
+        m_view.ClickTab(kTabControl, 1);
+        FakeDialogView* page = m_view.Page(kTabControl, 1);
+        EXPECT_NE(page, nullptr);
+        page->RunDeferred();
+        return *page;
+    }
+
+    void Drawn(FakeDialogView& page) { page.WebPageReports(kChart, "drawn"); }
+
+    std::string State(FakeDialogView& page) { return Text(page.FetchWeb(kChart, "state.js")); }
+
+    qortest::ScriptedPrompts m_prompts;
+    CMemoryDataLogSource m_source{kLog};
+    CDataLogFile m_file{&m_source, &m_prompts};
+    CFileDataChartPage* m_chart = nullptr;
+    std::unique_ptr<CFileDataSheet> m_sheet;
+    FakeDialogView m_view{qor::FileDataSheetTemplate()};
+};
+
+TEST_F(GraphView, BuildsOnActivationAndLocksTheViewerUntilThePageHasDrawn)
+{
+    m_view.ClickTab(kTabControl, 1);
+    FakeDialogView& page = *m_view.Page(kTabControl, 1);
+    EXPECT_EQ(page.WebHtml(kChart), "<HTML><BODY>Loading Graph...</BODY></HTML>");
+    EXPECT_EQ(page.WebLoads(kChart), 0);
+
+    page.RunDeferred();
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    EXPECT_EQ(page.WebPath(kChart), "chart.html?load=1");
+    EXPECT_EQ(chart.ChartGetTitle(), "(1 - 3)");  // the Read Data page's first read
+    EXPECT_EQ(chart.ChartGetData(),
+              "[{\"name\":\"Temp\",\"data\":[[1570516528000,12.5],[1570516538000,13],[1570516548000,13.5]]},"
+              "{\"name\":\"Valve\",\"data\":[[1570516528000,1],[1570516538000,0],[1570516548000,1]]}]");
+    EXPECT_FALSE(m_file.IsGraphViewDirty());
+    EXPECT_TRUE(chart.IsLoading());
+    EXPECT_FALSE(m_view.IsWindowEnabled());
+    ASSERT_NE(page.Modeless(), nullptr);
+    EXPECT_EQ(page.Modeless()->GetText(qor::progress_ids::kStatus), "Loading Graph...");
+
+    Drawn(page);
+    EXPECT_FALSE(chart.IsLoading());
+    EXPECT_TRUE(m_view.IsWindowEnabled());
+    EXPECT_EQ(page.Modeless(), nullptr);
+
+    // Shown again without a change: no rebuild.
+    m_view.ClickTab(kTabControl, 0);
+    m_view.ClickTab(kTabControl, 1);
+    page.RunDeferred();
+    EXPECT_EQ(page.WebLoads(kChart), 1);
+}
+
+TEST_F(GraphView, ServesItsStateBeforeThePageScriptsRun)
+{
+    FakeDialogView& page = ShowGraph();
+    page.SetWebHeight(kChart, 302);
+    const std::string html = Text(page.FetchWeb(kChart, "chart.html"));
+    // Each load names its state anew, so that the browser uses no cached copy.
+    const auto state = html.find("src=\"state.js?load=1\"");
+    const auto series = html.find("src=\"series.js?load=1\"");
+    const auto script = html.find("src=\"chart.js\"");
+    ASSERT_NE(state, std::string::npos);
+    EXPECT_LT(state, script);
+    EXPECT_LT(series, script);
+    EXPECT_NE(html.find("id=\"container\""), std::string::npos);
+    EXPECT_NE(Text(page.FetchWeb(kChart, "uPlot.iife.min.js")).find("uPlot"), std::string::npos);
+    EXPECT_FALSE(page.FetchWeb(kChart, "../etc/passwd"));
+    EXPECT_FALSE(page.FetchWeb(kChart, "https://example.com/x.js"));
+
+    EXPECT_EQ(State(page), "window.qorChartState={\"type\":\"line\",\"title\":\"(1 - 3)\",\"subTitle\":\"\","
+                           "\"outputFormat\":\"%b%d,%Y %H:%M:%S\",\"inputFormat\":\"%m/%d/%Y %H:%M:%S\","
+                           "\"zoom\":[0,0],\"hidden\":[],\"height\":398,\"utcOffset\":0};\n");
+    EXPECT_EQ(m_chart->ChartDlg()->ChartHeight(), 300u);
+    EXPECT_EQ(Text(page.FetchWeb(kChart, "series.js")),
+              "window.qorChartSeries=" + std::string(m_chart->ChartDlg()->ChartGetData()) + ";\n");
+}
+
+TEST_F(GraphView, ZoomAndHiddenSeriesSurviveSwitchesAndRebuilds)
+{
+    FakeDialogView& page = ShowGraph();
+    Drawn(page);
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    page.WebPageReports(kChart, "zoom 1570516538000 1570516540000");
+    page.WebPageReports(kChart, "legend 1 1");
+    page.WebPageReports(kChart, "legend 0 1");
+    page.WebPageReports(kChart, "legend 0 0");
+    EXPECT_EQ(chart.ChartGetZoomPt1(), 1570516538000u);
+    EXPECT_EQ(chart.ChartGetZoomPt2(), 1570516540000u);
+    EXPECT_TRUE(chart.GetLegendVisibility(0));
+    EXPECT_FALSE(chart.GetLegendVisibility(1));
+
+    // Columns: the page loads again with the same data, even though the cache changed.
+    EXPECT_TRUE(m_view.IsShown(kGraphType));
+    EXPECT_EQ(m_view.GetText(kGraphType), "Bar Graph");
+    const std::string data(chart.ChartGetData());
+    m_file.ClearCache();
+    m_view.Click(kGraphType);
+    EXPECT_EQ(m_view.GetText(kGraphType), "Line Graph");
+    EXPECT_EQ(page.WebLoads(kChart), 2);
+    EXPECT_EQ(page.WebPath(kChart), "chart.html?load=2");
+    EXPECT_NE(Text(page.FetchWeb(kChart, "chart.html")).find("src=\"state.js?load=2\""), std::string::npos);
+    EXPECT_EQ(chart.ChartGetData(), data);
+    std::string state = State(page);
+    EXPECT_NE(state.find("\"type\":\"column\""), std::string::npos) << state;
+    EXPECT_NE(state.find("\"zoom\":[1570516538000,1570516540000],\"hidden\":[1]"), std::string::npos) << state;
+    Drawn(page);
+
+    // A rebuild after the cache changed keeps them too.
+    m_file.SetGraphViewDirty(true);
+    m_view.ClickTab(kTabControl, 0);
+    m_view.ClickTab(kTabControl, 1);
+    page.RunDeferred();
+    EXPECT_EQ(page.WebLoads(kChart), 3);
+    EXPECT_EQ(chart.ChartGetData(), "[{\"name\":\"Temp\",\"data\":[]},{\"name\":\"Valve\",\"data\":[]}]");
+    state = State(page);
+    EXPECT_NE(state.find("\"type\":\"column\""), std::string::npos) << state;
+    EXPECT_NE(state.find("\"zoom\":[1570516538000,1570516540000],\"hidden\":[1]"), std::string::npos) << state;
+
+    // A reset of the zoom is kept as well.
+    Drawn(page);
+    page.WebPageReports(kChart, "zoom 0 0");
+    m_view.Click(kGraphType);
+    EXPECT_NE(State(page).find("\"type\":\"line\",\"title\":\"\""), std::string::npos);
+    EXPECT_NE(State(page).find("\"zoom\":[0,0]"), std::string::npos);
+}
+
+TEST_F(GraphView, MessagesThatAreNotOursChangeNothing)
+{
+    FakeDialogView& page = ShowGraph();
+    Drawn(page);
+    page.WebPageReports(kChart, "zoom 5 9");
+    page.WebPageReports(kChart, "legend 2 1");
+    m_view.Click(kGraphType);
+    Drawn(page);
+    m_view.Click(kGraphType);
+    Drawn(page);
+    const std::string before = State(page);
+    ASSERT_NE(before.find("\"zoom\":[5,9],\"hidden\":[2]"), std::string::npos) << before;
+    for (const char* message : {"zoom", "zoom 1", "zoom 1 2 3", "zoom -1 5", "zoom a b", "zoom 1  2", "zoom 1.5 2",
+                                "zoom 99999999999999999999 1", "legend 1", "legend 70000 1", "legend 1 2",
+                                "legend -1 1", "legend 1 true", "zoomx 1 2", "", " ", "ZOOM 1 2"}) {
+        page.WebPageReports(kChart, message);
+        m_view.Click(kGraphType);
+        Drawn(page);
+        m_view.Click(kGraphType);
+        Drawn(page);
+        EXPECT_EQ(State(page), before) << '"' << message << '"';
+    }
+}
+
+TEST_F(GraphView, RequestsWhileThePageLoadsAreIgnored)
+{
+    FakeDialogView& page = ShowGraph();
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    ASSERT_TRUE(chart.IsLoading());
+    chart.ToggleChartType();
+    chart.PrintChart();
+    chart.RefreshChart();
+    EXPECT_FALSE(chart.IsColumnChart());
+    EXPECT_EQ(page.WebLoads(kChart), 1);
+    EXPECT_TRUE(page.WebScripts(kChart).empty());
+    EXPECT_EQ(page.WebPrints(kChart), 0);
+
+    // Closing the viewer meanwhile (its close box still works) lets go of the loading note.
+    m_sheet->OnClose();
+    EXPECT_EQ(m_view.EndResult(), qor::kIdCancel);
+    EXPECT_FALSE(chart.IsLoading());
+    EXPECT_EQ(page.Modeless(), nullptr);
+}
+
+TEST_F(GraphView, APageThatNeverSaysItDrewStillUnlocksTheViewer)
+{
+    FakeDialogView& page = ShowGraph();
+    page.WebPageLoaded(kChart);
+    EXPECT_FALSE(m_chart->ChartDlg()->IsLoading());
+    EXPECT_TRUE(m_view.IsWindowEnabled());
+
+    m_view.Click(kGraphType);
+    page.WebPageFailed(kChart, "File not found");
+    EXPECT_FALSE(m_chart->ChartDlg()->IsLoading());
+    EXPECT_TRUE(m_view.IsWindowEnabled());
+    EXPECT_EQ(page.Modeless(), nullptr);
+
+    m_view.Click(kGraphType);
+    page.WebPageReports(kChart, "error TypeError: x is undefined");
+    EXPECT_FALSE(m_chart->ChartDlg()->IsLoading());
+}
+
+TEST_F(GraphView, PrintPutsEscapedMarkupBeforeTheChartAndTakesItAwayAgain)
+{
+    CRecordFilter filter;
+    filter.m_bEnabled = true;
+    TagCondition condition;
+    condition.m_nTag = 1;
+    filter.m_conditions.push_back(condition);
+    m_file.SetFilter(filter);
+
+    FakeDialogView& page = ShowGraph();
+    Drawn(page);
+    int redrawOffWhilePrinting = -1;
+    page.onWebScript = [&](std::string_view) -> std::optional<std::string> {
+        redrawOffWhilePrinting = page.WebRedrawOffDepth(kChart);
+        return std::string("yes");
+    };
+    m_view.Click(kPrint);
+    ASSERT_EQ(page.WebScripts(kChart).size(), 2u);
+    const std::string& insert = page.WebScripts(kChart)[0];
+    EXPECT_NE(insert.find("getElementById('container')"), std::string::npos);
+    EXPECT_NE(insert.find("insertAdjacentHTML('beforebegin',\"<div id =\\\"PrintChart\\\""), std::string::npos)
+        << insert;
+    EXPECT_NE(insert.find("FileName:LOG1.CSV"), std::string::npos);
+    EXPECT_NE(insert.find(">Valve</td>"), std::string::npos);
+    EXPECT_NE(page.WebScripts(kChart)[1].find("getElementById('PrintChart')"), std::string::npos);
+    EXPECT_EQ(page.WebPrints(kChart), 1);
+    EXPECT_EQ(redrawOffWhilePrinting, 1);
+    EXPECT_EQ(page.WebRedrawOffDepth(kChart), 0);
+
+    // Without the chart's element nothing is printed.
+    page.onWebScript = [](std::string_view) { return std::optional<std::string>("no"); };
+    m_view.Click(kPrint);
+    EXPECT_EQ(page.WebPrints(kChart), 1);
+    page.onWebScript = nullptr;
+    m_view.Click(kPrint);
+    EXPECT_EQ(page.WebPrints(kChart), 1);
+    EXPECT_EQ(page.WebRedrawOffDepth(kChart), 0);
+}
+
+TEST(GraphViewFormats, MillisecondsAddToBothFormats)
+{
+    qortest::ScriptedPrompts prompts;
+    CMemoryDataLogSource source("Date,Time,A\n10/08/2019,06:35:28:250,1\n10/08/2019,06:35:28:750,2\n");
+    CDataLogFile file(&source, &prompts);
+    ASSERT_TRUE(file.Open("MS.CSV"));
+    file.SetReadCount(2);
+    file.ReadRecords(ReadMode::All, 0);
+    FakeDialogView view(qor::GraphViewPageTemplate());
+    FakeDialogView sheet(qor::FileDataSheetTemplate());
+    CFileDataChartDlg chart(view, kChart, sheet, &file, 0);
+    chart.OnInitDialog();
+    EXPECT_EQ(chart.GetChartOutputFormat(), "%b%d,%Y %H:%M:%S:%L");
+    EXPECT_EQ(chart.GetChartInputFormat(), "%m/%d/%Y %H:%M:%S:%L");
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The real Graph View in the viewer sheet, with the chart page in WebKit: the page draws lines
+// and says so, tag names stay text (a name that is markup runs nothing), a zoom dragged with the
+// mouse and a series hidden with a click in the legend survive the switch to columns, and the
+// browser refuses to go anywhere but our page. Screenshots of both charts.
+
+#include "views/FileDataChartPage.h"
+
+#include "datalog/DataLogFile.h"
+#include "datalog/DataLogSource.h"
+#include "dialog/ui/WxDialogView.h"
+#include "resources/ViewerTemplates.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/ui/GuiTestSupport.h"
+#include "views/FileDataReadPage.h"
+#include "views/FileDataSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/uiaction.h>
+#include <wx/webview.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using namespace qorguitest;
+using qor::graph_page_ids::kChart;
+using qor::sheet_ids::kGraphType;
+using qor::sheet_ids::kTabControl;
+
+// 300 records a minute apart with a sine-like temperature, a valve and a level; the third
+// tag's name is markup that would run script if it were ever inserted as such.
+std::string LogText()
+{
+    std::string text = "Date,Time,Temp,Valve,<img src=x onerror=window.qorRan=1>\n";
+    for (int i = 0; i < 300; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "10/08/2019,%02d:%02d:00,%6.2f,%s,%5d\n", 6 + i / 60, i % 60,
+                      20.0 + 5.0 * ((i % 40) < 20 ? (i % 20) : 20 - (i % 20)) / 20.0, (i / 25) % 2 ? "on " : "off",
+                      100 + i);
+        text += line;
+    }
+    return text;
+}
+
+// Events are handled until the condition holds or `seconds` have passed; the browser's own
+// process starts slowly on a loaded machine.
+template <class Condition>
+bool WaitLong(Condition condition, int seconds = 60)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+class ChartWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_file.Open("LOG1.CSV"));
+        std::vector<std::unique_ptr<CViewerPage>> pages;
+        pages.push_back(std::make_unique<CFileDataReadPage>(&m_file, m_prompts));
+        auto chart = std::make_unique<CFileDataChartPage>(&m_file, 0);
+        m_chart = chart.get();
+        pages.push_back(std::move(chart));
+        m_sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", std::move(pages));
+        m_view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), *m_sheet);
+        m_window = m_view->Window();
+        ASSERT_TRUE(WaitFor([&] { return m_window->IsShownOnScreen(); }));
+        m_window->SetSize(900, 640);
+        m_window->Raise();
+    }
+
+    void TearDown() override
+    {
+        if (m_view && m_view->Window() != nullptr) m_sheet->OnClose();
+        m_view.reset();
+        Flush();
+    }
+
+    // Runs a script in the chart page; "<failed>" when it did not run.
+    std::string Script(const std::string& script)
+    {
+        return m_view->PageView(kTabControl, 1)->RunWebScript(kChart, script).value_or("<failed>");
+    }
+
+    // The screen point at a fraction of the plot area.
+    wxPoint PlotPoint(double x, double y)
+    {
+        const std::string left = Script("String(Math.round(document.querySelector('.u-over').getBoundingClientRect().left))");
+        const std::string top = Script("String(Math.round(document.querySelector('.u-over').getBoundingClientRect().top))");
+        const std::string width = Script("String(Math.round(document.querySelector('.u-over').getBoundingClientRect().width))");
+        const std::string height = Script("String(Math.round(document.querySelector('.u-over').getBoundingClientRect().height))");
+        auto* web = m_window->FindWindow(kChart);
+        return web->ClientToScreen(wxPoint(std::stoi(left) + static_cast<int>(std::stoi(width) * x),
+                                           std::stoi(top) + static_cast<int>(std::stoi(height) * y)));
+    }
+
+    bool Drawn() { return WaitLong([&] { return m_chart->ChartDlg() != nullptr && m_chart->ChartDlg()->HasDrawn(); }); }
+
+    qortest::ScriptedPrompts m_prompts;
+    CMemoryDataLogSource m_source{LogText()};
+    CDataLogFile m_file{&m_source, &m_prompts};
+    CFileDataChartPage* m_chart = nullptr;
+    std::unique_ptr<CFileDataSheet> m_sheet;
+    std::unique_ptr<qor::ui::CWxDialogView> m_view;
+    qor::ui::CTemplateDialog* m_window = nullptr;
+};
+
+TEST_F(ChartWindow, DrawsLinesThenColumnsKeepingZoomAndHiddenSeries)
+{
+    // All 300 records, then the Graph View as a click on its tab gives it.
+    m_file.SetReadCount(m_file.GetRecordCount());
+    m_file.ReadRecords(ReadMode::All, 0);
+    m_file.SetGraphViewDirty(true);
+    m_sheet->OnPageSelecting(kTabControl, 1);
+    ASSERT_TRUE(Drawn()) << "the chart page never said it had drawn";
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    EXPECT_TRUE(m_window->IsEnabled());
+    EXPECT_EQ(chart.ChartGetTitle(), "(1 - 300)");
+
+    EXPECT_EQ(Script("document.querySelectorAll('.u-legend .u-series').length + ''"), "4");
+    EXPECT_EQ(Script("document.querySelectorAll('.u-legend .u-series .u-label')[3].textContent"),
+              "<img src=x onerror=window.qorRan=1>");
+    EXPECT_EQ(Script("String(document.querySelectorAll('img').length) + typeof window.qorRan"), "0undefined");
+    EXPECT_EQ(Script("document.getElementById('title').textContent"), "(1 - 300)");
+    EXPECT_EQ(Script("document.getElementById('container') ? 'yes' : 'no'"), "yes");
+    WaitLong([] { return false; }, 1);  // the browser paints after it has drawn
+    Screenshot("graph-view-lines", m_window);
+
+    // A drag across the middle of the plot zooms in; the program hears the range.
+    wxUIActionSimulator user;
+    const wxPoint from = PlotPoint(0.3, 0.5);
+    const wxPoint to = PlotPoint(0.6, 0.5);
+    user.MouseMove(from);
+    Flush();
+    user.MouseDown();
+    for (int step = 1; step <= 10; ++step) {
+        user.MouseMove(from + (to - from) * step / 10);
+        Flush();
+    }
+    user.MouseUp();
+    ASSERT_TRUE(WaitLong([&] { return chart.ChartGetZoomPt2() > chart.ChartGetZoomPt1(); }, 10))
+        << "the zoom did not reach the program";
+    const std::uint64_t zoomFrom = chart.ChartGetZoomPt1();
+    const std::uint64_t zoomTo = chart.ChartGetZoomPt2();
+    // Within the records' times, 06:00 to 10:59, and well inside them.
+    EXPECT_GT(zoomFrom, 1570514400000u);
+    EXPECT_LT(zoomTo, 1570532340000u);
+
+    // A click on Valve in the legend hides it. The pointer leaves the plot first, which is when
+    // the legend shows its last values.
+    auto* web = m_window->FindWindow(kChart);
+    const auto labelPoint = [&] {
+        const std::string at = Script(
+            "(function(){var r=document.querySelectorAll('.u-legend .u-series .u-label')[2].getBoundingClientRect();"
+            "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+        const auto comma = at.find(',');
+        EXPECT_NE(comma, std::string::npos) << at;
+        return web->ClientToScreen(wxPoint(std::stoi(at.substr(0, comma)), std::stoi(at.substr(comma + 1))));
+    };
+    user.MouseMove(labelPoint() + wxPoint(0, 30));
+    WaitLong([] { return false; }, 1);
+    user.MouseMove(labelPoint());
+    Flush();
+    user.MouseClick();
+    ASSERT_TRUE(WaitLong([&] { return !chart.GetLegendVisibility(1); }, 10)) << "the hidden series did not reach the program";
+    EXPECT_TRUE(chart.GetLegendVisibility(0));
+
+    // Columns: the page loads again with the zoom and the hidden series it had.
+    m_sheet->OnCommand(kGraphType);
+    ASSERT_TRUE(Drawn());
+    EXPECT_TRUE(chart.IsColumnChart());
+    EXPECT_EQ(m_window->FindWindow(kGraphType)->GetLabel(), "Line Graph");
+    EXPECT_EQ(chart.ChartGetZoomPt1(), zoomFrom);
+    EXPECT_EQ(chart.ChartGetZoomPt2(), zoomTo);
+    EXPECT_EQ(Script("String(document.querySelectorAll('.u-legend .u-off').length)"), "1");
+    EXPECT_EQ(Script("document.querySelectorAll('.u-legend .u-series')[2].classList.contains('u-off') ? 'off' : 'on'"),
+              "off");
+    WaitLong([] { return false; }, 1);
+    Screenshot("graph-view-columns", m_window);
+
+    // Nothing takes the browser away from our page.
+    Script("window.location.href = 'https://example.com/'; 'x'");
+    Flush();
+    EXPECT_EQ(Script("String(location.protocol).indexOf('qorpage') === 0 ? 'ours' : location.href"), "ours");
+}
+
+}  // namespace

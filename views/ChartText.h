@@ -1,0 +1,49 @@
+#pragma once
+// The texts the Graph View hands to its chart page: the series of the cached records that the
+// filter lets through, as JSON, and the markup printed above the chart. Whatever a file holds
+// (tag names, values, the file name) arrives as data, never as script or markup.
+
+#include "datalog/RecordTime.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CDataLogFile;
+
+// Appends `text` as a quoted JSON string. Bytes that are not UTF-8 are read as Latin-1, as the
+// windows show them; control characters and the line separators U+2028/U+2029 are escaped, so
+// the result is also a valid script literal.
+void AppendJsonString(std::string& out, std::string_view text);
+// Appends `text` with & < > " ' written as character references.
+void AppendHtmlText(std::string& out, std::string_view text);
+
+// Appends the value a field is charted at, as a JSON number: a complete number (sign,
+// decimals, exponent) at its value, "on" 1 and "off" 0 in any letter case, anything else 0.
+void AppendChartValue(std::string& out, std::string_view field);
+
+// Milliseconds since 1970-01-01 UTC of a logged wall-clock time, taken as local standard time
+// `utcOffsetSeconds` ahead of UTC; empty when the time is no real date.
+std::optional<std::int64_t> ChartTimeStamp(const SYSTEMTIME& time, std::int32_t utcOffsetSeconds);
+
+// How far local standard time (daylight saving not applied) is ahead of UTC, in seconds.
+std::int32_t LocalStandardUtcOffset();
+
+// Whether the first cached record's time carries milliseconds.
+bool CacheHasMilliseconds(const CDataLogFile& file);
+
+// Called now and then while the series are built: `done` of `total` points, where total is the
+// number of cached records times the number of tags.
+using ChartBuildProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// Appends the series text to `out`: [{"name":TAG,"data":[[STAMP,VALUE],...]},...], one
+// series per tag column in header order, one point per cached record (in index order) with a
+// tag field that the filter shows and whose time is a real date. False, with `out` unchanged,
+// when the file's first two columns are not Date and Time or it has no tag column.
+bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, std::string& out,
+                      const ChartBuildProgress& progress = {});
+
+// The markup printed above the chart: the file name and, while filtering is on, a table of the
+// filter settings. Every inserted text is escaped.
+std::string BuildPrintHtml(const CDataLogFile& file);

@@ -1,0 +1,258 @@
+#include "views/FileDataChartDlg.h"
+
+#include "datalog/DataLogFile.h"
+#include "views/ChartPageFiles.h"
+#include "views/ChartText.h"
+#include "views/DlgProgressDlg.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+constexpr std::string_view kSeriesPrefix = "window.qorChartSeries=";
+constexpr std::string_view kSeriesSuffix = ";\n";
+constexpr std::string_view kMillisecondsFormat = ":%L";
+
+// The unsigned number that `text` holds entirely.
+template <class T>
+std::optional<T> ReadNumber(std::string_view text)
+{
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc{} || result.ptr != end) return std::nullopt;
+    return value;
+}
+
+// Splits "WORD A B" at single spaces into exactly `count` parts after the word.
+bool SplitArguments(std::string_view text, std::string_view (&parts)[2])
+{
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos) return false;
+    parts[0] = text.substr(0, space);
+    parts[1] = text.substr(space + 1);
+    return parts[1].find(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
+CFileDataChartDlg::CFileDataChartDlg(qor::IDialogView& view, int webId, qor::IDialogView& sheet,
+                                     CDataLogFile* pDataLogFile, std::optional<std::int32_t> utcOffset)
+    : m_view(view),
+      m_nWebId(webId),
+      m_sheet(sheet),
+      m_pDataLogFile(pDataLogFile),
+      m_nUtcOffset(utcOffset.value_or(0))
+{
+    if (!utcOffset) m_nUtcOffset = LocalStandardUtcOffset();
+    m_strSeriesScript = std::string(kSeriesPrefix) + "\"\"" + std::string(kSeriesSuffix);
+}
+
+CFileDataChartDlg::~CFileDataChartDlg() = default;
+
+void CFileDataChartDlg::OnInitDialog()
+{
+    m_view.ShowWebHtml(m_nWebId, kLoadingHtml);
+    m_view.SetWebSource(m_nWebId, [this](std::string_view path) { return Serve(path); });
+    if (m_pDataLogFile != nullptr && CacheHasMilliseconds(*m_pDataLogFile)) {
+        m_strOutputFormat += kMillisecondsFormat;
+        m_strInputFormat += kMillisecondsFormat;
+    }
+}
+
+std::string_view CFileDataChartDlg::ChartGetData() const
+{
+    if (m_nSeriesLength == 0) return {};
+    return std::string_view(m_strSeriesScript).substr(kSeriesPrefix.size(), m_nSeriesLength);
+}
+
+std::uint32_t CFileDataChartDlg::ChartHeight() const
+{
+    return static_cast<std::uint32_t>(std::max(m_view.GetWebHeight(m_nWebId) - 2, 0));
+}
+
+bool CFileDataChartDlg::GetLegendVisibility(std::uint16_t series) const
+{
+    return std::find(m_hiddenSeries.begin(), m_hiddenSeries.end(), series) == m_hiddenSeries.end();
+}
+
+void CFileDataChartDlg::SetLegendVisibility(std::uint16_t series, bool hidden)
+{
+    std::erase(m_hiddenSeries, series);
+    if (hidden) m_hiddenSeries.push_back(series);
+}
+
+void CFileDataChartDlg::RefreshChart()
+{
+    if (m_bLoading || m_pDataLogFile == nullptr) return;
+    m_strTitle = m_pDataLogFile->GetRecordSetText();
+    BuildChartData();
+    LoadChartPage();
+}
+
+void CFileDataChartDlg::ToggleChartType()
+{
+    if (m_bLoading) return;
+    m_bColumnChart = !m_bColumnChart;
+    LoadChartPage();
+}
+
+void CFileDataChartDlg::BuildChartData()
+{
+    if (m_pDataLogFile == nullptr) return;
+    std::vector<std::string> columns;
+    m_pDataLogFile->GetColumnNames(columns);
+    const std::size_t records = m_pDataLogFile->Cache().Size();
+
+    m_sheet.EnableWindow(false);
+    std::string script(kSeriesPrefix);
+    bool built = false;
+    {
+        CDlgProgressDlg progress(m_view, "", false);
+        const auto show = [&](std::uint64_t done, std::uint64_t total) {
+            const std::uint64_t k = records == 0 ? 0 : done == total ? records : done % records;
+            char text[96];
+            std::snprintf(text, sizeof text, "Graph View - Loading %llu of %zu records...",
+                          static_cast<unsigned long long>(k), records);
+            progress.SetStatusText(text);
+            if (done == 0) progress.SetProgressRange(0, static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX)));
+            progress.SetProgressPos(static_cast<std::uint32_t>(std::min<std::uint64_t>(done, UINT32_MAX)));
+        };
+        built = BuildChartSeries(*m_pDataLogFile, m_nUtcOffset, script, show);
+        progress.CloseProgress();
+    }
+    if (built) {
+        m_nSeriesLength = script.size() - kSeriesPrefix.size();
+        script += kSeriesSuffix;
+        m_strSeriesScript = std::move(script);
+    }
+    m_sheet.EnableWindow(true);
+    m_sheet.ActivateWindow();
+}
+
+std::string CFileDataChartDlg::PageState() const
+{
+    std::string state = "window.qorChartState={\"type\":";
+    AppendJsonString(state, m_strChartType);
+    state += ",\"title\":";
+    AppendJsonString(state, m_strTitle);
+    state += ",\"subTitle\":";
+    AppendJsonString(state, m_strSubTitle);
+    state += ",\"outputFormat\":";
+    AppendJsonString(state, m_strOutputFormat);
+    state += ",\"inputFormat\":";
+    AppendJsonString(state, m_strInputFormat);
+    state += ",\"zoom\":[" + std::to_string(m_zoomPoint1) + "," + std::to_string(m_zoomPoint2) + "]";
+    state += ",\"hidden\":[";
+    for (std::size_t i = 0; i < m_hiddenSeries.size(); ++i) {
+        if (i > 0) state += ',';
+        state += std::to_string(m_hiddenSeries[i]);
+    }
+    state += "],\"height\":" + std::to_string(ChartHeight());
+    state += ",\"utcOffset\":" + std::to_string(m_nUtcOffset) + "};\n";
+    return state;
+}
+
+void CFileDataChartDlg::LoadChartPage()
+{
+    m_strChartType = m_bColumnChart ? "column" : "line";
+    m_bLoading = true;
+    m_bDrawn = false;
+    m_strPageState = PageState();
+    ++m_nLoads;
+    const std::string load = "?load=" + std::to_string(m_nLoads);
+    const std::optional<qor::WebResource> html = FindChartPageFile(kPagePath);
+    m_strPageHtml = html ? std::string(html->body) : std::string();
+    for (std::string_view script : {"state.js", "series.js"}) {
+        const std::string name = "src=\"" + std::string(script);
+        if (const auto at = m_strPageHtml.find(name); at != std::string::npos)
+            m_strPageHtml.insert(at + name.size(), load);
+    }
+
+    m_sheet.EnableWindow(false);
+    m_pProgress = std::make_unique<CDlgProgressDlg>(m_view, "", false);
+    m_pProgress->SetStatusText("Loading Graph...");
+    m_pProgress->StartBusyAnimation();
+    m_view.LoadWebPage(m_nWebId, std::string(kPagePath) + load);
+}
+
+void CFileDataChartDlg::StopLoading()
+{
+    if (!m_bLoading) return;
+    m_bLoading = false;
+    if (m_pProgress) m_pProgress->CloseProgress();
+    m_pProgress.reset();
+    m_sheet.EnableWindow(true);
+    m_sheet.ActivateWindow();
+}
+
+std::optional<qor::WebResource> CFileDataChartDlg::Serve(std::string_view path)
+{
+    if (path == kPagePath && !m_strPageHtml.empty()) return qor::WebResource{"text/html", m_strPageHtml};
+    if (path == "state.js") return qor::WebResource{"text/javascript", m_strPageState};
+    if (path == "series.js") {
+        if (m_nSeriesLength == 0) return qor::WebResource{"text/javascript", "window.qorChartSeries=[];\n"};
+        return qor::WebResource{"text/javascript", m_strSeriesScript};
+    }
+    return FindChartPageFile(path);
+}
+
+void CFileDataChartDlg::OnWebNotify(const qor::WebNotify& notify)
+{
+    switch (notify.event) {
+    case qor::WebEvent::Message:
+        HandleMessage(notify.text);
+        break;
+    case qor::WebEvent::Loaded:
+    case qor::WebEvent::Failed:
+        // A page that loaded without saying it has drawn (a script that failed) must not keep
+        // the viewer locked.
+        StopLoading();
+        break;
+    }
+}
+
+void CFileDataChartDlg::HandleMessage(std::string_view message)
+{
+    const std::size_t space = message.find(' ');
+    const std::string_view word = message.substr(0, space);
+    const std::string_view rest = space == std::string_view::npos ? std::string_view{} : message.substr(space + 1);
+    if (word == "drawn" || word == "error") {
+        m_bDrawn = m_bDrawn || word == "drawn";
+        StopLoading();
+        return;
+    }
+    std::string_view parts[2];
+    if (!SplitArguments(rest, parts)) return;
+    if (word == "zoom") {
+        const auto from = ReadNumber<std::uint64_t>(parts[0]);
+        const auto to = ReadNumber<std::uint64_t>(parts[1]);
+        if (!from || !to) return;
+        ChartSetZoomPt1(*from);
+        ChartSetZoomPt2(*to);
+    } else if (word == "legend") {
+        const auto series = ReadNumber<std::uint16_t>(parts[0]);
+        if (!series || (parts[1] != "0" && parts[1] != "1")) return;
+        SetLegendVisibility(*series, parts[1] == "1");
+    }
+}
+
+void CFileDataChartDlg::PrintChart()
+{
+    if (m_bLoading || m_pDataLogFile == nullptr) return;
+    m_view.SetWebRedraw(m_nWebId, false);
+    std::string insert = "(function(){var c=document.getElementById('container');if(!c)return 'no';"
+                         "c.insertAdjacentHTML('beforebegin',";
+    AppendJsonString(insert, BuildPrintHtml(*m_pDataLogFile));
+    insert += ");return 'yes';})()";
+    const std::optional<std::string> inserted = m_view.RunWebScript(m_nWebId, insert);
+    if (inserted && *inserted == "yes") {
+        m_view.PrintWebPage(m_nWebId);
+        m_view.RunWebScript(m_nWebId,
+                            "(function(){var p=document.getElementById('PrintChart');if(p)p.parentNode.removeChild(p);"
+                            "return 'removed';})()");
+    }
+    m_view.SetWebRedraw(m_nWebId, true);
+}

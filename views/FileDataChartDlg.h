@@ -1,0 +1,105 @@
+#pragma once
+// The chart window of the Graph View: a web view that shows our chart page, and the state the
+// page draws from. The page cannot call the program while it runs, so the program serves that
+// state as scripts the page loads before its own (state.js, series.js) and the page posts its
+// changes back as messages: "zoom FROM TO", "legend SERIES HIDDEN", "drawn", "error TEXT".
+// Zoom points and hidden series live as long as the window, so a reload or a switch between
+// lines and columns keeps them.
+
+#include "dialog/DialogBehaviour.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CDataLogFile;
+class CDlgProgressDlg;
+
+class CFileDataChartDlg {
+public:
+    static constexpr std::string_view kLoadingHtml = "<HTML><BODY>Loading Graph...</BODY></HTML>";
+    static constexpr std::string_view kPagePath = "chart.html";
+
+    // `view` holds the web view `webId` (the Graph View page), `sheet` is the viewer, kept out of
+    // the user's reach while the chart is built or loads. All outlive the window. Without
+    // `utcOffset` the local standard time's offset applies.
+    CFileDataChartDlg(qor::IDialogView& view, int webId, qor::IDialogView& sheet, CDataLogFile* pDataLogFile,
+                      std::optional<std::int32_t> utcOffset = std::nullopt);
+    ~CFileDataChartDlg();
+    CFileDataChartDlg(const CFileDataChartDlg&) = delete;
+    CFileDataChartDlg& operator=(const CFileDataChartDlg&) = delete;
+
+    // Shows the loading note, serves the page and sets the date formats.
+    void OnInitDialog();
+    // What the web view reports.
+    void OnWebNotify(const qor::WebNotify& notify);
+
+    // Rebuild from the cache (title, series) and reload the page.
+    void RefreshChart();
+    // Lines become columns and back; the data is not rebuilt.
+    void ToggleChartType();
+    // The page with the file name and the filters above it, through the print dialog.
+    void PrintChart();
+    void BuildChartData();
+    void LoadChartPage();
+
+    // Gives up waiting for the page: the viewer takes input again and the loading note goes.
+    void StopLoading();
+    bool IsLoading() const { return m_bLoading; }
+    // The page said it has drawn since it was last loaded.
+    bool HasDrawn() const { return m_bDrawn; }
+    bool IsColumnChart() const { return m_bColumnChart; }
+
+    // What the page reads and sets.
+    std::string_view ChartGetData() const;
+    const std::string& ChartGetType() const { return m_strChartType; }
+    const std::string& GetChartOutputFormat() const { return m_strOutputFormat; }
+    const std::string& GetChartInputFormat() const { return m_strInputFormat; }
+    void ChartSetZoomPt1(std::uint64_t point) { m_zoomPoint1 = point; }
+    void ChartSetZoomPt2(std::uint64_t point) { m_zoomPoint2 = point; }
+    std::uint64_t ChartGetZoomPt1() const { return m_zoomPoint1; }
+    std::uint64_t ChartGetZoomPt2() const { return m_zoomPoint2; }
+    const std::string& ChartGetTitle() const { return m_strTitle; }
+    const std::string& ChartGetSubTitle() const { return m_strSubTitle; }
+    std::uint32_t ChartHeight() const;
+    bool GetLegendVisibility(std::uint16_t series) const;
+    // A true flag hides the series.
+    void SetLegendVisibility(std::uint16_t series, bool hidden);
+    std::int32_t UtcOffset() const { return m_nUtcOffset; }
+
+    // state.js: everything above but the series, as the page reads it.
+    std::string PageState() const;
+
+private:
+    std::optional<qor::WebResource> Serve(std::string_view path);
+    void HandleMessage(std::string_view message);
+
+    qor::IDialogView& m_view;
+    int m_nWebId;
+    qor::IDialogView& m_sheet;
+    CDataLogFile* m_pDataLogFile;
+
+    std::string m_strTitle;
+    std::string m_strSubTitle;
+    std::string m_strChartType;
+    std::string m_strOutputFormat = "%b%d,%Y %H:%M:%S";
+    std::string m_strInputFormat = "%m/%d/%Y %H:%M:%S";
+    // series.js: the series text (ChartGetData) inside the assignment that hands it to the page.
+    std::string m_strSeriesScript;
+    std::size_t m_nSeriesLength = 0;
+    std::string m_strPageState;  // served while the page loads
+    // The page with its state scripts named after the load, so that no cached copy is used.
+    std::string m_strPageHtml;
+    unsigned m_nLoads = 0;
+    std::uint64_t m_zoomPoint1 = 0;
+    std::uint64_t m_zoomPoint2 = 0;
+    std::int32_t m_nUtcOffset = 0;
+    bool m_bLoading = false;
+    bool m_bDrawn = false;
+    bool m_bColumnChart = false;
+    std::vector<std::uint16_t> m_hiddenSeries;
+    std::unique_ptr<CDlgProgressDlg> m_pProgress;
+};

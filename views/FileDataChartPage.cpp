@@ -1,0 +1,60 @@
+#include "views/FileDataChartPage.h"
+
+#include "datalog/DataLogFile.h"
+#include "resources/ViewerTemplates.h"
+
+CFileDataChartPage::CFileDataChartPage(CDataLogFile* pDataLogFile, std::optional<std::int32_t> utcOffset)
+    : CViewerPage(qor::GraphViewPageTemplate(), pDataLogFile), m_utcOffset(utcOffset)
+{
+}
+
+CFileDataChartPage::~CFileDataChartPage() = default;
+
+void CFileDataChartPage::OnInitDialog()
+{
+    m_pChartDlg = std::make_unique<CFileDataChartDlg>(View(), qor::graph_page_ids::kChart, SheetView(), m_pDataLogFile,
+                                                      m_utcOffset);
+    m_pChartDlg->OnInitDialog();
+}
+
+void CFileDataChartPage::OnSetActive()
+{
+    View().PostDeferred(kViewRefresh);
+}
+
+bool CFileDataChartPage::OnKillActive()
+{
+    if (m_pChartDlg) m_pChartDlg->StopLoading();
+    return true;
+}
+
+void CFileDataChartPage::OnDeferred(int code)
+{
+    if (code != kViewRefresh || !m_pChartDlg || !m_pDataLogFile->IsGraphViewDirty()) return;
+    // A rebuild asked for while the page still loads waits for the next activation.
+    if (m_pChartDlg->IsLoading()) return;
+    m_pChartDlg->RefreshChart();
+    m_pDataLogFile->SetGraphViewDirty(false);
+}
+
+void CFileDataChartPage::OnWebNotify(int id, const qor::WebNotify& notify)
+{
+    if (id == qor::graph_page_ids::kChart && m_pChartDlg) m_pChartDlg->OnWebNotify(notify);
+}
+
+SHEET_BUTTONS CFileDataChartPage::GetSheetButtons() const
+{
+    SHEET_BUTTONS buttons;
+    buttons.bPrint = true;
+    buttons.bGraphType = true;
+    // The button names the kind of chart a click gives.
+    buttons.strGraphType = m_pChartDlg && m_pChartDlg->IsColumnChart() ? "Line Graph" : "Bar Graph";
+    return buttons;
+}
+
+void CFileDataChartPage::OnSheetCommand(int id)
+{
+    if (!m_pChartDlg) return;
+    if (id == qor::sheet_ids::kPrint) m_pChartDlg->PrintChart();
+    if (id == qor::sheet_ids::kGraphType) m_pChartDlg->ToggleChartType();
+}

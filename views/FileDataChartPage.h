@@ -1,0 +1,38 @@
+#pragma once
+// The Graph View page of the data viewer: hosts the chart window over its whole area and has it
+// rebuilt when the page becomes active after the cache or the filter changed. While it is the
+// active page the sheet shows Print and the line/column switch, which act on the chart.
+
+#include "views/FileDataChartDlg.h"
+#include "views/ViewerPage.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class CFileDataChartPage final : public CViewerPage {
+public:
+    // The deferred call that rebuilds the chart once the page shows.
+    static constexpr int kViewRefresh = 0x8010;
+
+    // The file outlives the page. Without `utcOffset` the local standard time's offset applies.
+    explicit CFileDataChartPage(CDataLogFile* pDataLogFile, std::optional<std::int32_t> utcOffset = std::nullopt);
+    ~CFileDataChartPage() override;
+
+    void OnInitDialog() override;
+    void OnSetActive() override;
+    // The viewer closes: a page still loading lets go of its loading note while the window exists.
+    bool OnKillActive() override;
+    void OnDeferred(int code) override;
+    void OnWebNotify(int id, const qor::WebNotify& notify) override;
+
+    SHEET_BUTTONS GetSheetButtons() const override;
+    void OnSheetCommand(int id) override;
+
+    // The chart window; nullptr until the page was first shown.
+    CFileDataChartDlg* ChartDlg() const { return m_pChartDlg.get(); }
+
+private:
+    std::optional<std::int32_t> m_utcOffset;
+    std::unique_ptr<CFileDataChartDlg> m_pChartDlg;
+};
