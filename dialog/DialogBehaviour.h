@@ -40,6 +40,17 @@ struct TreeNotify {
     TreeItem item = kNoTreeItem;
 };
 
+enum class GridEvent {
+    Click,      // a click in a cell; a check box cell has toggled already
+    EditEnded,  // the user finished editing a text or drop-down cell (changed or not)
+};
+
+struct GridNotify {
+    GridEvent event = GridEvent::Click;
+    int row = -1;
+    int column = -1;
+};
+
 class CDialogBehaviour {
 public:
     CDialogBehaviour() = default;
@@ -72,6 +83,7 @@ public:
     // The user clicked the tab of `page` (or chose it by key) in the tab control `id`; the
     // page shown has not changed.
     virtual void OnPageSelecting(int /*id*/, int /*page*/) {}
+    virtual void OnGridNotify(int /*id*/, const GridNotify& /*notify*/) {}
 
 protected:
     IDialogView& View() const;

@@ -2,6 +2,7 @@
 
 #include "datalog/ui/WxChildLayout.h"
 #include "resources/AppIcon.h"
+#include "dialog/ui/GridCtrl.h"
 #include "dialog/ui/IpAddressCtrl.h"
 #include "dialog/ui/MultiLineButton.h"
 #include "dialog/ui/TextProgressCtrl.h"
@@ -14,6 +15,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/datectrl.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -21,6 +23,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timectrl.h>
 #include <wx/treectrl.h>
 #include <wx/valtext.h>
 
@@ -165,6 +168,15 @@ wxWindow* CTemplateControls::CreateControl(const ControlRow& entry)
         break;
     case ControlKind::Tab:
         control = new wxNotebook(&m_window, id, pos, size);
+        break;
+    case ControlKind::DatePicker:
+        control = new wxDatePickerCtrl(&m_window, id, wxDateTime::Today(), pos, size, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+        break;
+    case ControlKind::TimePicker:
+        control = new wxTimePickerCtrl(&m_window, id, wxDateTime::Today(), pos, size);
+        break;
+    case ControlKind::Grid:
+        control = new CGridCtrl(&m_window, id, pos, size);
         break;
     }
     if ((s & style::kDisabled) != 0) control->Disable();
