@@ -4,6 +4,7 @@
 
 #include <wx/dc.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 
 namespace qor::ui {
 
@@ -138,6 +139,12 @@ bool CGridCtrl::IsCellLocked(int row, int column) const
 int CGridCtrl::CheckAreaWidth() const
 {
     return wxRendererNative::Get().GetCheckBoxSize(const_cast<CGridCtrl*>(this)).x + FromDIP(8);
+}
+
+wxColour CGridCtrl::LockedBackground()
+{
+    const wxColour menu = wxSystemSettings::GetColour(wxSYS_COLOUR_MENU);
+    return menu != *wxWHITE ? menu : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
 }
 
 bool CGridCtrl::Toggle(int row, int column)

@@ -32,6 +32,10 @@ public:
     // The box and its margins, in pixels.
     int CheckAreaWidth() const;
 
+    // The background of a cell the user cannot change: the menu colour, or the colour of the
+    // dialog's face where the menus are as white as the cells (GTK themes).
+    static wxColour LockedBackground();
+
 private:
     struct Cell {
         GridCellKind kind = GridCellKind::Text;

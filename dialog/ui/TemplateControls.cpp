@@ -6,6 +6,7 @@
 #include "dialog/ui/IpAddressCtrl.h"
 #include "dialog/ui/MultiLineButton.h"
 #include "dialog/ui/TextProgressCtrl.h"
+#include "dialog/ui/TimeCtrl.h"
 #include "dialog/ui/VirtualListCtrl.h"
 #include "dialog/ui/WxText.h"
 #include "dialog/ui/WxTree.h"
@@ -23,7 +24,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timectrl.h>
 #include <wx/treectrl.h>
 #include <wx/valtext.h>
 
@@ -173,7 +173,7 @@ wxWindow* CTemplateControls::CreateControl(const ControlRow& entry)
         control = new wxDatePickerCtrl(&m_window, id, wxDateTime::Today(), pos, size, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
         break;
     case ControlKind::TimePicker:
-        control = new wxTimePickerCtrl(&m_window, id, wxDateTime::Today(), pos, size);
+        control = new CTimeCtrl(&m_window, id, pos, size);
         break;
     case ControlKind::Grid:
         control = new CGridCtrl(&m_window, id, pos, size);

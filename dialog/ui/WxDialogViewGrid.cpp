@@ -1,12 +1,11 @@
 // The view's date and time pickers and grids.
 
 #include "dialog/ui/GridCtrl.h"
+#include "dialog/ui/TimeCtrl.h"
 #include "dialog/ui/WxDialogView.h"
 #include "dialog/ui/WxText.h"
 
 #include <wx/datectrl.h>
-#include <wx/settings.h>
-#include <wx/timectrl.h>
 
 namespace qor::ui {
 
@@ -35,7 +34,7 @@ void CWxDialogView::SetPickerTime(int id, const PickerTime& value)
                                         static_cast<wxDateTime::Month>(value.month - 1), value.year));
         return;
     }
-    auto* picker = Get<wxTimePickerCtrl>(id);
+    auto* picker = Get<CTimeCtrl>(id);
     if (picker != nullptr && IsRealTimeOfDay(value))
         picker->SetTime(value.hour, value.minute, value.second);
 }
@@ -49,7 +48,7 @@ PickerTime CWxDialogView::GetPickerTime(int id) const
         if (!date.IsValid()) return {};
         return {date.GetYear(), static_cast<int>(date.GetMonth()) + 1, date.GetDay(), 0, 0, 0};
     }
-    auto* picker = Get<wxTimePickerCtrl>(id);
+    auto* picker = Get<CTimeCtrl>(id);
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -128,8 +127,7 @@ void CWxDialogView::SetGridCellBackground(int id, int row, int column, GridBackg
 {
     auto* grid = Get<CGridCtrl>(id);
     if (grid == nullptr) return;
-    const wxColour colour = background == GridBackground::Menu ? wxSystemSettings::GetColour(wxSYS_COLOUR_MENU)
-                                                               : *wxWHITE;
+    const wxColour colour = background == GridBackground::Menu ? CGridCtrl::LockedBackground() : *wxWHITE;
     if (grid->GetCellBackgroundColour(row, column) == colour) return;
     grid->SetCellBackgroundColour(row, column, colour);
     grid->RefreshBlock(row, column, row, column);
