@@ -236,8 +236,9 @@ bool CFileDataFiltersPage::ParseLimit(std::string_view text, double& value)
 
 bool CFileDataFiltersPage::RefuseRow(int row, int column, std::string_view message, qor::MessageIcon icon)
 {
-    m_prompts.ShowMessage(message, icon);
+    // The offending cell shows selected while the user reads why.
     View().SelectGridCell(kGrid, row, column);
+    m_prompts.ShowMessage(message, icon);
     View().SetFocus(kGrid);
     return false;
 }
