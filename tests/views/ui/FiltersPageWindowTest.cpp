@@ -135,6 +135,20 @@ TEST(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusOnI
     auto* toTime = Control<wxTextCtrl>(page, kToTime);
     toTime->ChangeValue("24:00:00");
     EXPECT_EQ(pageView->GetPickerTime(kToTime), (qor::PickerTime{0, 0, 0, 23, 5, 9}));
+    // Up and Down step the part under the caret, round the clock.
+    pageView->SetPickerTime(kToTime, {0, 0, 0, 23, 59, 50});
+    const auto press = [](wxWindow* target, int key) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.SetEventObject(target);
+        target->ProcessWindowEvent(event);
+    };
+    toTime->SetInsertionPoint(4);
+    press(toTime, WXK_UP);
+    EXPECT_EQ(PickerText(toTime), "00:00:50");
+    toTime->SetInsertionPoint(7);
+    press(toTime, WXK_DOWN);
+    EXPECT_EQ(PickerText(toTime), "00:00:49");
     pageView->SetPickerTime(kToTime, {0, 0, 0, 14, 4, 50});
     EXPECT_EQ(pageView->GetPickerTime(kFromDate), (qor::PickerTime{2019, 10, 8, 0, 0, 0}));
 
@@ -158,6 +172,21 @@ TEST(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusOnI
     EXPECT_TRUE(grid->IsReadOnly(0, 0));  // the name is never edited
     EXPECT_FALSE(grid->IsChecked(1, 0));
     Screenshot("filters-page-row-checked", window);
+
+    // Space toggles the check box under the grid's focus cell, as a click on it does.
+    const auto space = [grid] {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = WXK_SPACE;
+        event.SetEventObject(grid);
+        grid->ProcessWindowEvent(event);
+    };
+    grid->SetGridCursor(1, 0);
+    space();
+    EXPECT_TRUE(grid->IsChecked(1, 0));
+    EXPECT_FALSE(grid->IsReadOnly(1, 4));
+    space();
+    EXPECT_FALSE(grid->IsChecked(1, 0));
+    EXPECT_TRUE(grid->IsReadOnly(1, 4));
 
     // A limit typed into the open editor and not finished is read, and refused.
     grid->SetGridCursor(0, 4);
