@@ -160,7 +160,11 @@ constexpr GridBackground M = GridBackground::Menu;
 TEST_F(FiltersPage, FirstShowsTheCountsTheDateRangeOfTheCacheAndOneUncheckedRowPerTag)
 {
     Open();
-    EXPECT_EQ(m_view.PageTitles(kTabControl), (std::vector<std::string>{"Read Data", "Filters"}));
+    // Second of the viewer's tabs, whatever pages follow.
+    const std::vector<std::string> titles = m_view.PageTitles(kTabControl);
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "Read Data");
+    EXPECT_EQ(titles[1], "Filters");
     EXPECT_EQ(m_page->GetText(kFilePane), "Total Records: 20\n\nFirst record logged at: Tue, Oct 08, 2019, 06:35:00\n"
                                           "Last record logged at: Tue, Oct 08, 2019, 06:38:10");
     EXPECT_EQ(m_page->GetText(kCachePane), "Total Records: 10\n\nFirst record logged at: Tue, Oct 08, 2019, 06:36:40\n"
