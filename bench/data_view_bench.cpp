@@ -53,7 +53,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kRecords = 1'000'000;
 constexpr int kNumericColumn = 2;  // the first tag: six digits
-constexpr int kDataViewPage = 1;
+constexpr int kDataViewPage = 2;
 
 class SilentPrompts final : public qor::IPromptService {
 public:

@@ -53,6 +53,17 @@ struct WebNotify {
     std::string text;  // Message: the text; Failed: why
 };
 
+enum class GridEvent {
+    Click,      // a click in a cell; a check box cell has toggled already
+    EditEnded,  // the user finished editing a text or drop-down cell (changed or not)
+};
+
+struct GridNotify {
+    GridEvent event = GridEvent::Click;
+    int row = -1;
+    int column = -1;
+};
+
 class CDialogBehaviour {
 public:
     CDialogBehaviour() = default;
@@ -86,6 +97,7 @@ public:
     // page shown has not changed.
     virtual void OnPageSelecting(int /*id*/, int /*page*/) {}
     virtual void OnWebNotify(int /*id*/, const WebNotify& /*notify*/) {}
+    virtual void OnGridNotify(int /*id*/, const GridNotify& /*notify*/) {}
 
 protected:
     IDialogView& View() const;

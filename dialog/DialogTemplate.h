@@ -27,6 +27,9 @@ enum class ControlKind {
     Progress,   // progress bar that can show its percentage as text
     Tab,        // tab control of a property sheet: shows one of the sheet's pages at a time
     WebView,    // embedded browser showing pages of the behaviour's own (IDialogView::SetWebSource)
+    DatePicker, // a calendar date, picked from a drop-down calendar
+    TimePicker, // a time of day, 24-hour "HH:mm:ss"
+    Grid,       // a header row above rows of cells: text, check box with a label, or drop-down list
 };
 
 // Style bits of a control. Initial states first, then bits that only some kinds use.

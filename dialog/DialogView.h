@@ -51,6 +51,33 @@ struct WebResource {
 inline constexpr int kColumnAutoSize = -1;
 inline constexpr int kColumnAutoSizeUseHeader = -2;
 
+// The value of a date picker (year, month 1-12, day) or a time picker (hour 0-23, minute,
+// second); each picker gives back only its own part, the other fields 0.
+struct PickerTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+
+    bool operator==(const PickerTime&) const = default;
+};
+
+// What a grid cell is: a text the user can edit, a check box with a label beside it (the label
+// cannot be edited), or a drop-down list of fixed choices showing the chosen one.
+enum class GridCellKind { Text, Check, Choice };
+
+struct GridCell {
+    GridCellKind kind = GridCellKind::Text;
+    std::string_view text;                        // the text, the label, or the chosen item
+    std::span<const std::string_view> choices;   // Choice only
+};
+
+// The background of a grid cell: the window colour (white), or the menu colour that marks a
+// cell the user cannot change.
+enum class GridBackground { Window, Menu };
+
 class IDialogView {
 public:
     virtual ~IDialogView() = default;
@@ -223,6 +250,33 @@ public:
     virtual void SetWebRedraw(int id, bool redraw) = 0;
     // The height of the control's client area in pixels.
     virtual int GetWebHeight(int id) const = 0;
+
+    // Date and time pickers. A value that is no real date (or time of day) leaves the picker
+    // as it was; a date picker starts at today's date, a time picker at midnight.
+    virtual void SetPickerTime(int id, const PickerTime& value) = 0;
+    virtual PickerTime GetPickerTime(int id) const = 0;
+
+    // Grids. Rows count from 0 below the header row; a grid has no header column. Cells are
+    // text cells until SetGridCell makes them something else.
+    virtual void SetGridColumns(int id, std::span<const ListColumn> columns) = 0;
+    virtual void SetGridRowCount(int id, int rows) = 0;
+    virtual int GetGridRowCount(int id) const = 0;
+    virtual void SetGridCell(int id, int row, int column, const GridCell& cell) = 0;
+    // The text, the label of a check box, or the chosen item of a drop-down list.
+    virtual void SetGridCellText(int id, int row, int column, std::string_view text) = 0;
+    virtual std::string GetGridCellText(int id, int row, int column) const = 0;
+    virtual void SetGridCellCheck(int id, int row, int column, bool checked) = 0;
+    virtual bool IsGridCellChecked(int id, int row, int column) const = 0;
+    // A read-only cell takes no edit (a check box cell does not toggle); how it is drawn is
+    // its background's business.
+    virtual void SetGridCellReadOnly(int id, int row, int column, bool readOnly) = 0;
+    virtual bool IsGridCellReadOnly(int id, int row, int column) const = 0;
+    virtual void SetGridCellBackground(int id, int row, int column, GridBackground background) = 0;
+    // Ends the edit in progress, if any, keeping what the user typed or picked.
+    virtual void EndGridEdit(int id) = 0;
+    // Selects the row alone, puts the grid's focus cell at `column` of it and brings that cell
+    // into view.
+    virtual void SelectGridCell(int id, int row, int column) = 0;
 };
 
 }  // namespace qor

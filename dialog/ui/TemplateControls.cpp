@@ -2,9 +2,11 @@
 
 #include "datalog/ui/WxChildLayout.h"
 #include "resources/AppIcon.h"
+#include "dialog/ui/GridCtrl.h"
 #include "dialog/ui/IpAddressCtrl.h"
 #include "dialog/ui/MultiLineButton.h"
 #include "dialog/ui/TextProgressCtrl.h"
+#include "dialog/ui/TimeCtrl.h"
 #include "dialog/ui/VirtualListCtrl.h"
 #include "dialog/ui/WebControl.h"
 #include "dialog/ui/WxText.h"
@@ -15,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/datectrl.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -169,6 +172,15 @@ wxWindow* CTemplateControls::CreateControl(const ControlRow& entry)
         break;
     case ControlKind::WebView:
         control = CreateWebControl(&m_window, id, pos, size);
+        break;
+    case ControlKind::DatePicker:
+        control = new wxDatePickerCtrl(&m_window, id, wxDateTime::Today(), pos, size, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+        break;
+    case ControlKind::TimePicker:
+        control = new CTimeCtrl(&m_window, id, pos, size);
+        break;
+    case ControlKind::Grid:
+        control = new CGridCtrl(&m_window, id, pos, size);
         break;
     }
     if ((s & style::kDisabled) != 0) control->Disable();

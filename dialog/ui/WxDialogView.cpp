@@ -1,5 +1,6 @@
 #include "dialog/ui/WxDialogView.h"
 
+#include "dialog/ui/GridCtrl.h"
 #include "dialog/ui/IpAddressCtrl.h"
 #include "dialog/ui/WxText.h"
 #include "resources/AppIcon.h"
@@ -224,11 +225,16 @@ void CWxDialogView::BindEvents()
         case ControlKind::WebView:
             BindWeb(id);
             break;
+        case ControlKind::Grid:
+            BindGrid(id, Get<CGridCtrl>(id));
+            break;
         case ControlKind::Static:
         case ControlKind::GroupBox:
         case ControlKind::Icon:
         case ControlKind::IpField:
         case ControlKind::Progress:
+        case ControlKind::DatePicker:
+        case ControlKind::TimePicker:
             break;
         }
     }

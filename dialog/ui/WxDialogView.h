@@ -26,6 +26,8 @@ class wxTreeCtrl;
 
 namespace qor::ui {
 
+class CGridCtrl;
+
 class CWxDialogView final : public IDialogView {
 public:
     // Attaches the behaviour to the dialog. A modeless view destroys its window when it is
@@ -137,6 +139,22 @@ public:
 
     int TrackPopupMenu(std::span<const MenuCommand> commands) override;
 
+    void SetPickerTime(int id, const PickerTime& value) override;
+    PickerTime GetPickerTime(int id) const override;
+    void SetGridColumns(int id, std::span<const ListColumn> columns) override;
+    void SetGridRowCount(int id, int rows) override;
+    int GetGridRowCount(int id) const override;
+    void SetGridCell(int id, int row, int column, const GridCell& cell) override;
+    void SetGridCellText(int id, int row, int column, std::string_view text) override;
+    std::string GetGridCellText(int id, int row, int column) const override;
+    void SetGridCellCheck(int id, int row, int column, bool checked) override;
+    bool IsGridCellChecked(int id, int row, int column) const override;
+    void SetGridCellReadOnly(int id, int row, int column, bool readOnly) override;
+    bool IsGridCellReadOnly(int id, int row, int column) const override;
+    void SetGridCellBackground(int id, int row, int column, GridBackground background) override;
+    void EndGridEdit(int id) override;
+    void SelectGridCell(int id, int row, int column) override;
+
     void AddPage(int id, const DialogTemplate& page, CDialogBehaviour& behaviour) override;
     void SetActivePage(int id, int page) override;
     int GetActivePage(int id) const override;
@@ -193,6 +211,7 @@ private:
     void BindWeb(int id);
     // The address of `path` of a web view's source; empty before SetWebSource.
     std::string WebAddress(int id, std::string_view path) const;
+    void BindGrid(int id, CGridCtrl* grid);
 
     struct PageSlot {
         wxWeakRef<CTemplatePage> window;

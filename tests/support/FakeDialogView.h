@@ -176,6 +176,41 @@ public:
 
     int TrackPopupMenu(std::span<const qor::MenuCommand> commands) override;
 
+    void SetPickerTime(int id, const qor::PickerTime& value) override;
+    qor::PickerTime GetPickerTime(int id) const override;
+    void SetGridColumns(int id, std::span<const qor::ListColumn> columns) override;
+    void SetGridRowCount(int id, int rows) override;
+    int GetGridRowCount(int id) const override;
+    void SetGridCell(int id, int row, int column, const qor::GridCell& cell) override;
+    void SetGridCellText(int id, int row, int column, std::string_view text) override;
+    std::string GetGridCellText(int id, int row, int column) const override;
+    void SetGridCellCheck(int id, int row, int column, bool checked) override;
+    bool IsGridCellChecked(int id, int row, int column) const override;
+    void SetGridCellReadOnly(int id, int row, int column, bool readOnly) override;
+    bool IsGridCellReadOnly(int id, int row, int column) const override;
+    void SetGridCellBackground(int id, int row, int column, qor::GridBackground background) override;
+    void EndGridEdit(int id) override;
+    void SelectGridCell(int id, int row, int column) override;
+
+    // Pickers and grids: what the user does. A picker takes only its own part of the value. A
+    // click in a grid cell moves the focus cell there, toggles a check box cell that is not
+    // read-only, and reports the click; an edit (typing into a text cell, picking an item of
+    // a drop-down cell) needs a cell that is not read-only and reports its end.
+    void PickTime(int id, const qor::PickerTime& value);
+    void ClickGridCell(int id, int row, int column);
+    void EditGridCell(int id, int row, int column, std::string_view text);
+    void PickGridChoice(int id, int row, int column, int item);
+    // An edit the user has typed but not finished: the cell shows it once the edit ends.
+    void StartGridEdit(int id, int row, int column, std::string_view text);
+    // Grids: read-back.
+    std::vector<std::string> GridColumnTitles(int id) const;
+    std::vector<int> GridColumnWidths(int id) const;
+    qor::GridCellKind GridCellKindAt(int id, int row, int column) const;
+    std::vector<std::string> GridCellChoices(int id, int row, int column) const;
+    qor::GridBackground GridCellBackground(int id, int row, int column) const;
+    int GridSelectedRow(int id) const;  // -1 without one
+    std::pair<int, int> GridFocusCell(int id) const;  // {-1, -1} without one
+
     void AddPage(int id, const qor::DialogTemplate& page, qor::CDialogBehaviour& behaviour) override;
     void SetActivePage(int id, int page) override;
     int GetActivePage(int id) const override;
@@ -257,6 +292,26 @@ private:
         std::vector<qor::TreeItem> children;
         bool expanded = false;
     };
+    struct GridCellState {
+        qor::GridCellKind kind = qor::GridCellKind::Text;
+        std::string text;
+        std::vector<std::string> choices;
+        bool checked = false;
+        bool readOnly = false;
+        qor::GridBackground background = qor::GridBackground::Window;
+    };
+    struct GridState {
+        std::vector<Column> columns;
+        std::vector<std::vector<GridCellState>> rows;
+        int selectedRow = -1;
+        std::pair<int, int> focus{-1, -1};
+        struct Edit {
+            int row;
+            int column;
+            std::string text;
+        };
+        std::optional<Edit> edit;
+    };
     struct Control {
         const qor::ControlRow* source = nullptr;
         std::string text;
@@ -285,6 +340,8 @@ private:
         int webRedrawOff = 0;
         int webHeight = 400;
         std::vector<std::string> webScripts;
+        qor::PickerTime pickerTime;
+        GridState grid;
     };
     struct PageSlot {
         const qor::DialogTemplate* source = nullptr;
@@ -327,6 +384,10 @@ private:
     void UserSelectTreeItem(int id, Control& tree, qor::TreeItem item);
     void UserToggleTreeItem(int id, Control& tree, qor::TreeItem item);
     void NotifyTree(int id, const qor::TreeNotify& notify);
+    GridCellState* Cell(int id, int row, int column, const char* what);
+    const GridCellState* Cell(int id, int row, int column, const char* what) const;
+    GridCellState* UserCell(int id, int row, int column, const char* action);
+    void NotifyGrid(int id, const qor::GridNotify& notify);
 
     const qor::DialogTemplate& m_template;
     std::map<int, Control> m_controls;

@@ -33,7 +33,7 @@ using qor::sheet_ids::kExport;
 using qor::sheet_ids::kTabControl;
 using qortest::FakeDialogView;
 
-constexpr int kDataViewPage = 1;
+constexpr int kDataViewPage = 2;
 constexpr std::size_t kLineLength = 60;
 
 // A record line of the log: date, time and the tag fields as written, padded with blanks to
@@ -136,7 +136,7 @@ TEST_F(DataViewPage, ShowsTheCachedRecordsTheFilterLetsThroughWithColumnsSizedFr
           Record("06:35:58", "7,\"say \"\"hi\"\"\",3")});
     FakeDialogView& page = ShowTable();
 
-    EXPECT_EQ(Sheet().PageTitles(kTabControl), (std::vector<std::string>{"Read Data", "Data View", "Graph View"}));
+    EXPECT_EQ(Sheet().PageTitles(kTabControl), (std::vector<std::string>{"Read Data", "Filters", "Data View", "Graph View"}));
     EXPECT_EQ(page.ColumnTitles(kList), (std::vector<std::string>{"#", "Date & Time", "Temp", "Note", "Level"}));
     // Blanks around a value are not shown.
     EXPECT_EQ(Table(page), (std::vector<std::vector<std::string>>{

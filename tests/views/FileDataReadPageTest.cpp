@@ -85,7 +85,7 @@ protected:
 TEST_F(ReadDataPage, OpensOnTheLastTenRecordsWhichASevenRecordFileHoldsAll)
 {
     Open(7);
-    EXPECT_EQ(m_view.PageTitles(kTabControl), (std::vector<std::string>{"Read Data", "Data View", "Graph View"}));
+    EXPECT_EQ(m_view.PageTitles(kTabControl), (std::vector<std::string>{"Read Data", "Filters", "Data View", "Graph View"}));
     const std::string first = "Tue, Oct 08, 2019, 06:35:00";
     const std::string last = "Tue, Oct 08, 2019, 06:36:00";
     EXPECT_EQ(m_page->GetText(kFilePane), Pane(7, first, last));

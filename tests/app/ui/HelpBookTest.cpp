@@ -19,6 +19,7 @@
 #include <wx/fs_arc.h>
 #include <wx/html/helpdata.h>
 #include <wx/html/helpdlg.h>
+#include <wx/sstream.h>
 #include <wx/stdpaths.h>
 #include <wx/timer.h>
 
@@ -191,4 +192,31 @@ TEST(HelpBook, AMissingTopicIsReportedAndTheContentsShown)
     book.ShowHelpTopic(10005);
     EXPECT_EQ(prompts.OnlyMessage(), "Help Id 10005 (0x2715) not found.");
     EXPECT_EQ(leaver.parents.size(), 1u);
+}
+
+// The viewer's Filters page has a page of its own in the book's contents, which says what
+// bounds the dates while the cache is empty.
+TEST(HelpBook, TheFiltersPageIsInTheContents)
+{
+    const std::filesystem::path book = BuiltBook();
+    static const bool s_archives = [] {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        return true;
+    }();
+    static_cast<void>(s_archives);
+    wxHtmlHelpData data;
+    ASSERT_TRUE(data.AddBook(qor::ui::ToWx(book.string())));
+    wxString url;
+    const wxHtmlHelpDataItems& contents = data.GetContentsArray();
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        if (contents[i].name == "Filtering the viewed records") url = contents[i].GetFullPath();
+    ASSERT_TRUE(url.EndsWith("data-viewer-filters.html")) << url;
+    wxFileSystem files;
+    std::unique_ptr<wxFSFile> page(files.OpenFile(url));
+    ASSERT_NE(page, nullptr) << url;
+    wxString text;
+    wxStringOutputStream out(&text);
+    page->GetStream()->Read(out);
+    text.Replace("\n", " ");
+    EXPECT_TRUE(text.Contains("When the cache is empty, the times of the file's first and last records bound the dates"));
 }

@@ -27,7 +27,7 @@ namespace {
 using namespace qorguitest;
 using qor::data_view_ids::kList;
 
-constexpr int kDataViewPage = 1;
+constexpr int kDataViewPage = 2;
 
 std::string LowerAscii(std::string text)
 {

@@ -214,7 +214,7 @@ TEST_F(DataViewerWindow, ShowsTheLogGrowsWithTheWindowAndReadsAllOfItWithProgres
 
     EXPECT_EQ(step, Step::Done);
     EXPECT_TRUE(m_prompts.Messages().empty());
-    EXPECT_EQ(tabs, (std::vector<std::string>{"Read Data", "Data View", "Graph View"}));
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Read Data", "Filters", "Data View", "Graph View"}));
     EXPECT_EQ(firstRecordSet, "(149991 - 150000)");
     EXPECT_TRUE(buttonsHidden);
     EXPECT_TRUE(grew);
