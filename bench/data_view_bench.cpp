@@ -13,6 +13,7 @@
 //
 // Needs a display: run it under xvfb-run. The summary gives each as a multiple of its reference.
 
+#include "bench/BenchUi.h"
 #include "bench/BenchSummary.h"
 #include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
@@ -55,31 +56,6 @@ constexpr std::uint32_t kRecords = 1'000'000;
 constexpr int kNumericColumn = 2;  // the first tag: six digits
 constexpr int kDataViewPage = 2;
 
-class SilentPrompts final : public qor::IPromptService {
-public:
-    qor::MessageResult ShowMessage(std::string_view text, qor::MessageIcon, qor::MessageButtons) override
-    {
-        ++messages;
-        last = text;
-        return qor::MessageResult::Ok;
-    }
-    std::optional<fs::path> ChooseFolder(std::string_view, const fs::path&) override { return std::nullopt; }
-    std::optional<fs::path> ChooseFile(const qor::FileChoice&) override { return std::nullopt; }
-    void ShowHelpTopic(int) override {}
-    bool OpenWithAssociatedProgram(const fs::path&) override { return false; }
-
-    int messages = 0;
-    std::string last;
-};
-
-void Flush()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-}
-
 double Milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -121,14 +97,14 @@ public:
         m_view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), *m_sheet);
         for (int i = 0; i < 100 && !m_view->Window()->IsShownOnScreen(); ++i) {
             wxMilliSleep(10);
-            Flush();
+            qorbench::Flush();
         }
         m_file.ReadRecords(ReadMode::All, 0);
         if (m_file.Cache().Size() != kRecords || m_page == nullptr) return;
         // The page's window and columns, on an empty table: the load is measured later.
         m_file.SetDataViewDirty(false);
         m_sheet->SetActivePage(kDataViewPage);
-        Flush();
+        qorbench::Flush();
         auto* book = dynamic_cast<wxNotebook*>(m_view->Window()->FindWindow(qor::sheet_ids::kTabControl));
         m_list = dynamic_cast<qor::ui::CVirtualListCtrl*>(book->GetCurrentPage()->FindWindow(qor::data_view_ids::kList));
         m_ok = m_list != nullptr && m_prompts.messages == 0;
@@ -144,10 +120,10 @@ public:
     CFileDataPage& Page() { return *m_page; }
     qor::ui::CVirtualListCtrl& List() { return *m_list; }
     const fs::path& Dir() const { return m_dir; }
-    SilentPrompts& Prompts() { return m_prompts; }
+    qorbench::CountingPrompts& Prompts() { return m_prompts; }
 
 private:
-    SilentPrompts m_prompts;
+    qorbench::CountingPrompts m_prompts;
     CMemoryDataLogSource m_source;
     CDataLogFile m_file;
     CFileDataPage* m_page = nullptr;
@@ -255,7 +231,7 @@ void BM_ActivateBesideOneFilterPass(benchmark::State& state)
             bare = BareFilterPass(shown);
             page = ActivateThePage();
         }
-        Flush();
+        qorbench::Flush();
         if (!page || TheFixture().Page().GetRowCount() != static_cast<int>(shown)) {
             state.SkipWithError("the table did not load or paint");
             return;
@@ -346,7 +322,7 @@ void BM_DrawTheVisibleRowsBesideTheirTexts(benchmark::State& state)
     }
     qor::ui::CVirtualListCtrl& list = TheFixture().List();
     list.EnsureVisible(kRecords / 2);
-    Flush();
+    qorbench::Flush();
     const int first = static_cast<int>(list.GetTopItem());
     const int rows = list.GetCountPerPage() + 1;
     for (auto _ : state) {
@@ -359,7 +335,7 @@ void BM_DrawTheVisibleRowsBesideTheirTexts(benchmark::State& state)
         }
         const double page = Milliseconds(*paint.painted - start);
         // The paint event comes first; the rows are drawn in its handler.
-        Flush();
+        qorbench::Flush();
         const double drawn = Milliseconds(Clock::now() - start);
         const double bare = BareVisibleTexts(first, rows);
         state.SetIterationTime(drawn / 1000.0);

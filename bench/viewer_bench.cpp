@@ -13,6 +13,7 @@
 // Each repetition runs both sides back to back, in alternating order. Needs a display: run it
 // under xvfb-run. The summary gives the viewer's time as a multiple of the bare time.
 
+#include "bench/BenchUi.h"
 #include "bench/BenchSummary.h"
 #include "card/CardFileAccess.h"
 #include "datalog/DataLogFile.h"
@@ -56,31 +57,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kName = "DATALOG.CSV";
 
-class CountingPrompts final : public qor::IPromptService {
-public:
-    qor::MessageResult ShowMessage(std::string_view text, qor::MessageIcon, qor::MessageButtons) override
-    {
-        ++messages;
-        last = text;
-        return qor::MessageResult::Ok;
-    }
-    std::optional<fs::path> ChooseFolder(std::string_view, const fs::path&) override { return std::nullopt; }
-    std::optional<fs::path> ChooseFile(const qor::FileChoice&) override { return std::nullopt; }
-    void ShowHelpTopic(int) override {}
-    bool OpenWithAssociatedProgram(const fs::path&) override { return false; }
-
-    int messages = 0;
-    std::string last;
-};
-
-void Flush()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-}
-
 // The window the viewer opens over.
 constexpr std::array kOwnerRows{
     qor::ControlRow(100, qor::ControlKind::Static, "owner", {7, 7, 50, 8}),
@@ -108,7 +84,7 @@ public:
         m_view = qor::ui::OpenModelessDialog(nullptr, kOwner, m_owner);
         for (int i = 0; i < 100 && !m_view->Window()->IsShownOnScreen(); ++i) {
             wxMilliSleep(10);
-            Flush();
+            qorbench::Flush();
         }
         m_ok = true;
     }
@@ -124,7 +100,7 @@ public:
     void SetReplyDelay(std::chrono::milliseconds delay) { m_server->SetFaults({.replyDelay = delay}); }
     std::uint32_t Records() const { return m_records; }
     qor::ui::CWxDialogView& Owner() { return *m_view; }
-    CountingPrompts& Prompts() { return m_prompts; }
+    qorbench::CountingPrompts& Prompts() { return m_prompts; }
 
 private:
     fs::path m_dir;
@@ -133,7 +109,7 @@ private:
     std::unique_ptr<dorrel::PanelServer> m_server;
     qor::CDialogBehaviour m_owner;
     std::unique_ptr<qor::ui::CWxDialogView> m_view;
-    CountingPrompts m_prompts;
+    qorbench::CountingPrompts m_prompts;
     bool m_ok = false;
 };
 
@@ -229,7 +205,7 @@ void BM_OpenViewerBesideBareReads(benchmark::State& state)
             bare = OpenBare();
             viewer = OpenViewer();
         }
-        Flush();
+        qorbench::Flush();
         if (!viewer || !bare) {
             state.SkipWithError(("the viewer did not open: " + TheFixture().Prompts().last).c_str());
             return;
@@ -257,7 +233,7 @@ public:
         m_view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), *m_sheet);
         for (int i = 0; i < 100 && !m_view->Window()->IsShownOnScreen(); ++i) {
             wxMilliSleep(10);
-            Flush();
+            qorbench::Flush();
         }
         qor::ui::CWxDialogView* page = m_view->PageView(qor::sheet_ids::kTabControl, 0);
         qor::SetRadioOption(*page, qor::ReadDataPageTemplate(), qor::read_page_ids::kAll, CFileDataReadPage::kOptionAll);
@@ -317,12 +293,12 @@ void BM_ReadAllOnThePageBesideReadRecords(benchmark::State& state)
         std::optional<double> bare;
         if (round++ % 2 == 0) {
             page = ReadAllOnThePage();
-            Flush();
+            qorbench::Flush();
             bare = ReadAllBare();
         } else {
             bare = ReadAllBare();
             page = ReadAllOnThePage();
-            Flush();
+            qorbench::Flush();
         }
         if (!page || !bare) {
             state.SkipWithError(("a read failed: " + TheFixture().Prompts().last).c_str());

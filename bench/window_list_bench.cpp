@@ -5,6 +5,7 @@
 // panel on loopback. Needs a display: run it under xvfb-run. The summary gives the median and
 // the minimum over the repetitions.
 
+#include "bench/BenchUi.h"
 #include "app/AppShell.h"
 #include "app/ProgramLoader.h"
 #include "app/SettingsStore.h"
@@ -56,32 +57,6 @@ public:
     void Flush() override {}
 };
 
-// Counts messages: any message means the run went wrong.
-class CountingPrompts final : public qor::IPromptService {
-public:
-    qor::MessageResult ShowMessage(std::string_view text, qor::MessageIcon, qor::MessageButtons) override
-    {
-        ++messages;
-        last = text;
-        return qor::MessageResult::No;
-    }
-    std::optional<fs::path> ChooseFolder(std::string_view, const fs::path&) override { return std::nullopt; }
-    std::optional<fs::path> ChooseFile(const qor::FileChoice&) override { return std::nullopt; }
-    void ShowHelpTopic(int) override {}
-    bool OpenWithAssociatedProgram(const fs::path&) override { return false; }
-
-    int messages = 0;
-    std::string last;
-};
-
-void Flush()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-}
-
 // The emulated panel with 5,000 files on its card, and the main window listing it, made once.
 class Fixture {
 public:
@@ -108,9 +83,9 @@ public:
         m_view = qor::ui::OpenModelessDialog(nullptr, qor::MainWindowTemplate(), *m_window);
         for (int i = 0; i < 100 && !m_view->Window()->IsShownOnScreen(); ++i) {
             wxMilliSleep(10);
-            Flush();
+            qorbench::Flush();
         }
-        Flush();
+        qorbench::Flush();
         m_ok = true;
     }
     ~Fixture()
@@ -125,12 +100,12 @@ public:
     int PanelPort() const { return m_server->GetPort(); }
     CQorFileListDlg& Window() { return *m_window; }
     wxWindow& Dialog() { return *m_view->Window(); }
-    CountingPrompts& Prompts() { return m_prompts; }
+    qorbench::CountingPrompts& Prompts() { return m_prompts; }
 
 private:
     fs::path m_dir;
     NoSettings m_settings;
-    CountingPrompts m_prompts;
+    qorbench::CountingPrompts m_prompts{qor::MessageResult::No};
     CProgramLoader m_loader;
     std::unique_ptr<qorsim::CardFolder> m_card;
     std::unique_ptr<dorrel::PanelServer> m_server;
@@ -178,7 +153,7 @@ void BM_ConnectToFilledListBesideBareListing(benchmark::State& state)
             state.SkipWithError(("the window did not list the card: " + f.Prompts().last).c_str());
             return;
         }
-        Flush();
+        qorbench::Flush();
 
         const auto bareStart = Clock::now();
         const int listed = BareListing();

@@ -5,6 +5,7 @@
 //
 //     qor-fuzz-seeds FOLDER
 
+#include "fuzz/FuzzPrompts.h"
 #include "app/AppShell.h"
 #include "app/ProgramLoader.h"
 #include "app/ui/WxSettingsStore.h"
@@ -291,24 +292,12 @@ void AutoFolderSeeds(Seeds& seeds)
     seeds.Add("auto_folder", "no-extension", std::string_view("90315A07"));
 }
 
-class NoPrompts final : public qor::IPromptService {
-public:
-    qor::MessageResult ShowMessage(std::string_view, qor::MessageIcon, qor::MessageButtons) override
-    {
-        return qor::MessageResult::Ok;
-    }
-    std::optional<fs::path> ChooseFolder(std::string_view, const fs::path&) override { return std::nullopt; }
-    std::optional<fs::path> ChooseFile(const qor::FileChoice&) override { return std::nullopt; }
-    void ShowHelpTopic(int) override {}
-    bool OpenWithAssociatedProgram(const fs::path&) override { return false; }
-};
-
 void SettingsSeeds(Seeds& seeds, const fs::path& scratch)
 {
     const fs::path file = scratch / "Software.ini";
     {
         CWxSettingsStore store(file);
-        NoPrompts prompts;
+        qorfuzz::NoPrompts prompts;
         const CProgramLoader loader(2, scratch / "version.txt");
         CAppShell shell(loader, store, prompts, scratch / "documents");
         shell.PathToSystemFolder = "/home/engineer/Logs";

@@ -8,25 +8,11 @@
 #include "datalog/RecordFilter.h"
 #include "dialog/PromptService.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzPrompts.h"
 
 #include <string>
 
 namespace {
-
-class NoPrompts final : public qor::IPromptService {
-public:
-    qor::MessageResult ShowMessage(std::string_view, qor::MessageIcon, qor::MessageButtons) override
-    {
-        return qor::MessageResult::Ok;
-    }
-    std::optional<std::filesystem::path> ChooseFolder(std::string_view, const std::filesystem::path&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> ChooseFile(const qor::FileChoice&) override { return std::nullopt; }
-    void ShowHelpTopic(int) override {}
-    bool OpenWithAssociatedProgram(const std::filesystem::path&) override { return false; }
-};
 
 constexpr ReadMode kModes[] = {ReadMode::First, ReadMode::Last, ReadMode::AtIndex, ReadMode::All};
 
@@ -67,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CMemoryDataLogSource source(content);
     source.SetReadSize(readSize);
-    NoPrompts prompts;
+    qorfuzz::NoPrompts prompts;
     CDataLogFile reader(&source, &prompts);
     if (!reader.Open("FUZZ.CSV")) {
         FUZZ_CHECK(!source.IsOpen());

@@ -5,6 +5,7 @@
 #include "app/ProgramLoader.h"
 #include "app/ui/WxSettingsStore.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzPrompts.h"
 #include "fuzz/FuzzTempDir.h"
 #include "dialog/PromptService.h"
 
@@ -17,21 +18,6 @@
 #include <tuple>
 
 namespace {
-
-class NoPrompts final : public qor::IPromptService {
-public:
-    qor::MessageResult ShowMessage(std::string_view, qor::MessageIcon, qor::MessageButtons) override
-    {
-        return qor::MessageResult::Ok;
-    }
-    std::optional<std::filesystem::path> ChooseFolder(std::string_view, const std::filesystem::path&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> ChooseFile(const qor::FileChoice&) override { return std::nullopt; }
-    void ShowHelpTopic(int) override {}
-    bool OpenWithAssociatedProgram(const std::filesystem::path&) override { return false; }
-};
 
 // A wx assertion is a fault of ours: the program must not show its dialog for a file.
 void FailOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
@@ -49,7 +35,7 @@ using Settings = std::tuple<std::string, bool, bool, std::string, std::array<std
 Settings LoadAndSave(const std::filesystem::path& file, const CProgramLoader& loader)
 {
     CWxSettingsStore store(file);
-    NoPrompts prompts;
+    qorfuzz::NoPrompts prompts;
     CAppShell shell(loader, store, prompts, file.parent_path() / "documents");
     CNameIpRec last;
     shell.LoadSettings(&last);
