@@ -6,6 +6,11 @@
 
 namespace qor {
 
+CDialogBehaviour::~CDialogBehaviour()
+{
+    if (m_pView != nullptr) m_pView->ForgetBehaviour();
+}
+
 void CDialogBehaviour::OnCommand(int id)
 {
     if (id == kIdOk || id == kIdCancel) View().EndDialog(id);

@@ -67,12 +67,13 @@ struct GridNotify {
 class CDialogBehaviour {
 public:
     CDialogBehaviour() = default;
-    virtual ~CDialogBehaviour() = default;
+    virtual ~CDialogBehaviour();
     CDialogBehaviour(const CDialogBehaviour&) = delete;
     CDialogBehaviour& operator=(const CDialogBehaviour&) = delete;
 
     // The window side attaches its view before OnInitDialog and detaches it (nullptr) when
-    // the window goes; a behaviour outlives its window.
+    // the window goes; a behaviour that goes first tells its view to forget it, so neither
+    // order of destruction leaves a dangling pointer.
     void AttachView(IDialogView* view) { m_pView = view; }
     bool HasView() const { return m_pView != nullptr; }
 

@@ -277,6 +277,9 @@ public:
     // Selects the row alone, puts the grid's focus cell at `column` of it and brings that cell
     // into view.
     virtual void SelectGridCell(int id, int row, int column) = 0;
+
+    // The attached behaviour is going before its window: nothing may reach it any more.
+    virtual void ForgetBehaviour() = 0;
 };
 
 }  // namespace qor

@@ -59,7 +59,7 @@ private:
     // bars need (and says so). They are laid out at the notebook's size before that.
     static void LayOutPages(wxWindow* window)
     {
-        if (auto* book = wxDynamicCast(window, wxBookCtrlBase)) {
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(window)) {
             for (std::size_t i = 0; i < book->GetPageCount(); ++i) {
                 wxWindow* page = book->GetPage(i);
                 page->SetSize(book->GetClientSize());

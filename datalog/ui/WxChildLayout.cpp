@@ -29,7 +29,7 @@ void CWxChildLayout::Attach(wxWindow* window)
     m_layout.Attach({});
     if (window == nullptr) return;
 
-    const bool isPage = window->GetParent() != nullptr && wxDynamicCast(window->GetParent(), wxBookCtrlBase) != nullptr;
+    const bool isPage = window->GetParent() != nullptr && dynamic_cast<wxBookCtrlBase*>(window->GetParent()) != nullptr;
     if (!isPage) {
         if (window->IsTopLevel()) window->SetWindowStyleFlag(window->GetWindowStyleFlag() | wxRESIZE_BORDER);
         if (!m_grip) m_grip = new CGrippie(window);

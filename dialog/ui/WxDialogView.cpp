@@ -92,7 +92,7 @@ CWxDialogView::~CWxDialogView()
     m_alive.reset();
     // Pages first: their behaviours may still reach the sheet until they are detached.
     m_pages.clear();
-    m_behaviour->AttachView(nullptr);
+    if (m_behaviour != nullptr) m_behaviour->AttachView(nullptr);
     m_behaviour = nullptr;
     m_timers.clear();
     for (; m_waitCursor > 0; --m_waitCursor) wxEndBusyCursor();
@@ -131,6 +131,11 @@ int CWxDialogView::RunModalLoop()
 void CWxDialogView::ApplyInitialFocus()
 {
     if (m_initialFocus != 0) SetFocus(m_initialFocus);
+}
+
+void CWxDialogView::ForgetBehaviour()
+{
+    m_behaviour = nullptr;
 }
 
 CDialogBehaviour* CWxDialogView::Listener() const

@@ -154,6 +154,7 @@ public:
     void SetGridCellBackground(int id, int row, int column, GridBackground background) override;
     void EndGridEdit(int id) override;
     void SelectGridCell(int id, int row, int column) override;
+    void ForgetBehaviour() override;
 
     void AddPage(int id, const DialogTemplate& page, CDialogBehaviour& behaviour) override;
     void SetActivePage(int id, int page) override;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace qor::ui {
 
@@ -45,13 +46,18 @@ public:
         const std::optional<WebResource> resource = (*source)(path);
         if (!resource) return nullptr;
         // The text stays with the behaviour until the browser has copied it, before this returns.
-        auto* stream = new wxMemoryInputStream(resource->body.data(), resource->body.size());
-        return new wxFSFile(stream, uri, ToWx(resource->mimeType), wxString(), wxDateTime::Now());
+        // wx 3.2 copies the bytes but never deletes the file it asked for, so the handler keeps it
+        // until the next request or its own end.
+        auto stream = std::make_unique<wxMemoryInputStream>(resource->body.data(), resource->body.size());
+        m_served = std::make_unique<wxFSFile>(stream.release(), uri, ToWx(resource->mimeType), wxString(),
+                                              wxDateTime::Now());
+        return m_served.get();
     }
 
 private:
     std::string m_prefix;
     std::weak_ptr<IDialogView::WebSource> m_source;
+    std::unique_ptr<wxFSFile> m_served;
 };
 
 bool IsSwallowedKey(int key)

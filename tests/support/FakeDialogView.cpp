@@ -46,6 +46,11 @@ void FakeDialogView::Open(qor::CDialogBehaviour& behaviour)
     behaviour.OnInitDialog();
 }
 
+void FakeDialogView::ForgetBehaviour()
+{
+    m_behaviour = nullptr;
+}
+
 FakeDialogView* FakeDialogView::Modeless() const
 {
     if (m_modeless->size() > 1) ADD_FAILURE() << "more than one modeless dialog is open";

@@ -22,8 +22,8 @@ namespace qortest {
 class FakeDialogView final : public qor::IDialogView {
 public:
     explicit FakeDialogView(const qor::DialogTemplate& dialog);
-    // Detaches the behaviour, as the real view does: declare a view after the behaviour it
-    // opens, so that it goes first, as windows go before their behaviours.
+    // Detaches the behaviour, as the real view does; a behaviour that goes first detaches
+    // itself, and the view then counts as closed.
     ~FakeDialogView() override;
     FakeDialogView(const FakeDialogView&) = delete;
     FakeDialogView& operator=(const FakeDialogView&) = delete;
@@ -191,6 +191,7 @@ public:
     void SetGridCellBackground(int id, int row, int column, qor::GridBackground background) override;
     void EndGridEdit(int id) override;
     void SelectGridCell(int id, int row, int column) override;
+    void ForgetBehaviour() override;
 
     // Pickers and grids: what the user does. A picker takes only its own part of the value. A
     // click in a grid cell moves the focus cell there, toggles a check box cell that is not

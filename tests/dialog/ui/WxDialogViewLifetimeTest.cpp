@@ -1,5 +1,6 @@
 // A modeless window outlives its view: wx deletes it later, and its controls can still deliver
-// events meanwhile. None of them may reach the released view or its behaviour.
+// events meanwhile. None of them may reach the released view or its behaviour. Nor may a
+// window whose behaviour went first reach that behaviour (the sanitizer build sees any touch).
 
 #include "dialog/ui/WxDialogView.h"
 #include "tests/ui/GuiTestSupport.h"
@@ -10,6 +11,7 @@
 #include <wx/listctrl.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -60,6 +62,25 @@ TEST(WxDialogViewLifetime, EventsAfterTheViewIsReleasedReachNothing)
     qorguitest::Flush();
 
     EXPECT_TRUE(behaviour.commands.empty());
+}
+
+TEST(WxDialogViewLifetime, ABehaviourThatGoesBeforeItsWindowIsNotReachedAgain)
+{
+    auto behaviour = std::make_unique<RecordingBehaviour>();
+    auto view = ui::OpenModelessDialog(nullptr, kTemplate, *behaviour);
+    auto* button = dynamic_cast<wxButton*>(view->Window()->FindWindow(kButton));
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, kButton);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(behaviour->commands, std::vector<int>{kButton});
+
+    view->PostDeferred(7);
+    behaviour.reset();
+    button->GetEventHandler()->ProcessEvent(click);
+    qorguitest::Flush();
+    view.reset();
+    qorguitest::Flush();
 }
 
 }  // namespace
