@@ -15,7 +15,8 @@ inline double Min(const std::vector<double>& v)
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-// Prints as usual and keeps the aggregated counters for the summary.
+// Prints as usual and keeps the aggregated counters for the summary: those of the last run, and
+// those of each run's arguments.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     SummaryReporter() : ConsoleReporter(OO_Tabular) {}
@@ -24,12 +25,21 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Aggregate && !r.error_occurred)
-                for (const auto& [name, counter] : r.counters) m_values[r.aggregate_name + " " + name] = counter.value;
+                for (const auto& [name, counter] : r.counters) {
+                    m_values[r.aggregate_name + " " + name] = counter.value;
+                    m_values[r.run_name.args + " " + r.aggregate_name + " " + name] = counter.value;
+                }
     }
     double Value(const std::string& statistic, const std::string& counter) const
     {
         const auto it = m_values.find(statistic + " " + counter);
         return it == m_values.end() ? 0 : it->second;
+    }
+    // The same of the runs with these arguments ("records:150000/tags:8"), for programs that
+    // run one benchmark with several.
+    double Value(const std::string& args, const std::string& statistic, const std::string& counter) const
+    {
+        return Value(args + " " + statistic, counter);
     }
 
 private:

@@ -1,0 +1,232 @@
+// The Graph View from RefreshChart to the chart page's "drawn" message, with the real page in
+// WebKit, beside the time to build the series text alone (BuildChartSeries), in one run:
+// 150,000 records of 8 tags and 1,000,000 records of 4 tags, logged every 10 seconds by the
+// demonstration card's signals (analog values with two decimals, on/off tags).
+//
+// RefreshChart builds the series under its progress window and starts the page's load; the
+// page's share is the time from its return until the page has said "drawn" and the viewer takes
+// input again: the program serving the page, its state and the packed series, the browser
+// reading them, and uPlot drawing. Each repetition runs both
+// sides back to back, in alternating order; the first load of each log (the browser's process
+// starting) is not counted. Needs a display: run it under xvfb-run.
+
+#include "bench/BenchSummary.h"
+#include "bench/BenchUi.h"
+#include "datalog/DataLogFile.h"
+#include "datalog/DataLogSource.h"
+#include "dialog/ui/WxDialogView.h"
+#include "resources/ViewerTemplates.h"
+#include "sim/DemoCard.h"
+#include "views/ChartText.h"
+#include "views/FileDataChartPage.h"
+#include "views/FileDataReadPage.h"
+#include "views/FileDataSheet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+qorsim::DemoLog LogShape(std::uint32_t records, int tags)
+{
+    qorsim::DemoLog log;
+    log.name = "BENCH.CSV";
+    log.year = 2021;
+    log.month = 2;
+    log.day = 1;
+    log.stepMilliseconds = 10000;
+    log.records = records;
+    for (int t = 1; t <= tags; ++t) log.tags.push_back({"Tag" + std::to_string(t), t % 4 == 0});
+    return log;
+}
+
+// One log read whole into the cache, and the viewer with its Read Data and Graph View pages.
+class Viewer {
+public:
+    Viewer(std::uint32_t records, int tags) : m_source(qorsim::DemoLogText(LogShape(records, tags)))
+    {
+        if (!m_file.Open("BENCH.CSV")) return;
+        m_file.SetReadCount(records);
+        m_file.ReadRecords(ReadMode::All, 0);
+        if (m_file.Cache().Size() != records) return;
+        std::vector<std::unique_ptr<CViewerPage>> pages;
+        pages.push_back(std::make_unique<CFileDataReadPage>(&m_file, m_prompts));
+        auto chart = std::make_unique<CFileDataChartPage>(&m_file, 0);
+        m_chart = chart.get();
+        pages.push_back(std::move(chart));
+        m_sheet = std::make_unique<CFileDataSheet>("Data from BENCH.CSV", std::move(pages));
+        m_view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), *m_sheet);
+        for (int i = 0; i < 100 && !m_view->Window()->IsShownOnScreen(); ++i) {
+            wxMilliSleep(10);
+            qorbench::Flush();
+        }
+        m_view->Window()->SetSize(1000, 700);
+        // The first showing builds and loads the chart once, starting the browser's process.
+        m_file.SetGraphViewDirty(true);
+        m_sheet->OnPageSelecting(qor::sheet_ids::kTabControl, 1);
+        RunWhile([this] { return m_chart->ChartDlg() == nullptr || !m_chart->ChartDlg()->IsLoading(); });
+        m_ok = WaitForDrawn().has_value() && m_prompts.messages == 0;
+    }
+    ~Viewer()
+    {
+        if (m_view && m_view->Window() != nullptr) m_sheet->OnClose();
+        m_view.reset();
+        qorbench::Flush();
+    }
+    bool Ok() const { return m_ok; }
+    const CDataLogFile& File() const { return m_file; }
+
+    // RefreshChart's own time and the page's share after it, or nothing when the page failed.
+    std::optional<std::pair<double, double>> Refresh()
+    {
+        CFileDataChartDlg* chart = m_chart->ChartDlg();
+        const auto start = Clock::now();
+        chart->RefreshChart();
+        const auto returned = Clock::now();
+        const std::optional<Clock::time_point> drawn = WaitForDrawn();
+        if (!drawn) return std::nullopt;
+        return std::pair{Milliseconds(returned - start), Milliseconds(*drawn - returned)};
+    }
+
+private:
+    // Runs the loop while the chart loads: the time the page said it has drawn, or nothing when
+    // the load ended without it or took more than a minute.
+    std::optional<Clock::time_point> WaitForDrawn()
+    {
+        CFileDataChartDlg* chart = m_chart->ChartDlg();
+        if (chart == nullptr) return std::nullopt;
+        RunWhile([chart] { return chart->IsLoading(); });
+        if (!chart->HasDrawn()) return std::nullopt;
+        return Clock::now();
+    }
+
+    // The program's main loop, as it runs while the page loads, until `busy` is false or a
+    // minute has passed.
+    template <class Busy>
+    static void RunWhile(Busy busy)
+    {
+        if (!busy()) return;
+        wxGUIEventLoop loop;
+        wxTimer check;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!busy() || Clock::now() > deadline) loop.Exit();
+        });
+        check.Start(1);
+        loop.Run();
+    }
+
+    qorbench::CountingPrompts m_prompts;
+    CMemoryDataLogSource m_source;
+    CDataLogFile m_file{&m_source, &m_prompts};
+    CFileDataChartPage* m_chart = nullptr;
+    std::unique_ptr<CFileDataSheet> m_sheet;
+    std::unique_ptr<qor::ui::CWxDialogView> m_view;
+    bool m_ok = false;
+};
+
+std::optional<double> BuildAlone(const CDataLogFile& file)
+{
+    const auto start = Clock::now();
+    std::string series;
+    const bool built = BuildChartSeries(file, 0, series);
+    const double ms = Milliseconds(Clock::now() - start);
+    benchmark::DoNotOptimize(series.data());
+    if (!built) return std::nullopt;
+    return ms;
+}
+
+void BM_RefreshToDrawnBesideBuild(benchmark::State& state)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const auto records = static_cast<std::uint32_t>(state.range(0));
+    const auto tags = static_cast<int>(state.range(1));
+    Viewer viewer(records, tags);
+    if (!viewer.Ok()) {
+        state.SkipWithError("the viewer or its chart page did not come up");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        std::optional<double> build;
+        std::optional<std::pair<double, double>> refresh;
+        if (round++ % 2 == 0) {
+            build = BuildAlone(viewer.File());
+            refresh = viewer.Refresh();
+        } else {
+            refresh = viewer.Refresh();
+            build = BuildAlone(viewer.File());
+        }
+        if (!build || !refresh) {
+            state.SkipWithError("the series were not built or the page did not draw");
+            return;
+        }
+        const auto [refreshCall, page] = *refresh;
+        state.SetIterationTime((refreshCall + page) / 1000.0);
+        state.counters["build_ms"] = *build;
+        state.counters["refresh_call_ms"] = refreshCall;
+        state.counters["page_ms"] = page;
+        state.counters["to_drawn_ms"] = refreshCall + page;
+        state.counters["page/build"] = page / *build;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_RefreshToDrawnBesideBuild)
+    ->ArgNames({"records", "tags"})
+    ->Args({150'000, 8})
+    ->Args({1'000'000, 4})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", qorbench::Min, benchmark::StatisticUnit::kTime);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    wxApp::SetInstance(new wxApp());
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        std::fputs("qor_bench_chart_page: wx cannot start (is there a display? try xvfb-run)\n", stderr);
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    qorbench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const char* shape : {"records:150000/tags:8", "records:1000000/tags:4"})
+        for (const char* statistic : {"median", "min"}) {
+            const auto v = [&](const char* counter) { return reporter.Value(shape, statistic, counter); };
+            if (v("build_ms") > 0)
+                std::printf("%-22s %-6s RefreshChart to drawn %.0f ms (RefreshChart itself %.0f ms, the page %.0f ms); "
+                            "building the series alone %.0f ms; page/build %.2f (target 2)\n",
+                            shape, statistic, v("to_drawn_ms"), v("refresh_call_ms"), v("page_ms"), v("build_ms"),
+                            v("page/build"));
+        }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
