@@ -189,25 +189,29 @@ void AppendHtmlText(std::string& out, std::string_view text)
     }
 }
 
-void AppendChartValue(std::string& out, std::string_view field)
+double ChartValue(std::string_view field)
 {
     std::string_view text = Trim(field);
     // "off", like any other text that is no number, is 0.
-    if (EqualNoCase(text, "on")) {
-        out += '1';
-        return;
-    }
+    if (EqualNoCase(text, "on")) return 1;
     if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
     double value = 0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (text.empty() || result.ec != std::errc{} || result.ptr != end || !std::isfinite(value)) {
-        out += '0';
-        return;
-    }
+    if (text.empty() || result.ec != std::errc{} || result.ptr != end || !std::isfinite(value)) return 0;
+    return value;
+}
+
+void AppendChartNumber(std::string& out, double value)
+{
     char digits[32];
     const auto written = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, written.ptr);
+}
+
+void AppendChartValue(std::string& out, std::string_view field)
+{
+    AppendChartNumber(out, ChartValue(field));
 }
 
 std::optional<std::int64_t> ChartTimeStamp(const SYSTEMTIME& time, std::int32_t utcOffsetSeconds)
@@ -257,7 +261,7 @@ bool CacheHasMilliseconds(const CDataLogFile& file)
     return milliseconds;
 }
 
-bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, std::string& out,
+bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, ChartSeries& out,
                       const ChartBuildProgress& progress)
 {
     std::vector<std::string> columns;
@@ -271,57 +275,73 @@ bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, s
     const std::uint64_t total = std::uint64_t{records} * tags;
     if (progress) progress(0, total);
 
-    // Each shown record's time stamp is parsed and written once; every series copies it.
-    std::string stamps;
-    stamps.reserve(records * 14);
-    std::vector<std::uint32_t> stampEnds;  // 0 for a record no series shows
-    stampEnds.reserve(records);
-    std::size_t shown = 0;
+    ChartSeries series;
+    series.names.assign(columns.begin() + 2, columns.end());
+    series.stamps.reserve(records);
+    series.values.resize(tags);
+    for (std::vector<double>& values : series.values) values.reserve(records);
+    std::uint64_t done = 0;
     for (const CRecordView record : cache) {
-        std::uint32_t end = 0;
         if (record.FieldCount() > 2) {
             bool milliseconds = false;
             const SYSTEMTIME time = ParseRecordTimeFields(record.Field(0), record.Field(1), milliseconds);
             const std::optional<std::int64_t> stamp = ChartTimeStamp(time, utcOffsetSeconds);
             if (stamp && !filter.Hides(time, record)) {
-                AppendInteger(stamps, *stamp);
-                end = static_cast<std::uint32_t>(stamps.size());
-                ++shown;
+                series.stamps.push_back(*stamp);
+                for (std::size_t tag = 0; tag < tags; ++tag)
+                    series.values[tag].push_back(
+                        ChartValue(tag + 2 < record.FieldCount() ? record.Field(tag + 2) : std::string_view{}));
             }
         }
-        stampEnds.push_back(end);
+        // Told at the first record that reaches each step.
+        if (progress && (done + tags) / kProgressStep != done / kProgressStep) progress(done + tags, total);
+        done += tags;
+    }
+    if (progress) progress(total, total);
+    out = std::move(series);
+    return true;
+}
+
+void AppendSeriesJson(std::string& out, const ChartSeries& series)
+{
+    // Each stamp is written once; every series copies it.
+    std::string stamps;
+    std::vector<std::size_t> stampEnds;
+    stamps.reserve(series.stamps.size() * 14);
+    stampEnds.reserve(series.stamps.size());
+    for (const std::int64_t stamp : series.stamps) {
+        AppendInteger(stamps, stamp);
+        stampEnds.push_back(stamps.size());
     }
 
-    std::string& text = out;
-    text.reserve(text.size() + tags * (shown * (stamps.size() / std::max<std::size_t>(shown, 1) + 12) + 32));
-    text += '[';
-    std::uint64_t done = 0;
-    for (std::size_t tag = 0; tag < tags; ++tag) {
-        if (tag > 0) text += ',';
-        text += "{\"name\":";
-        AppendJsonString(text, columns[tag + 2]);
-        text += ",\"data\":[";
-        bool first = true;
-        std::size_t k = 0;
-        std::uint32_t begin = 0;
-        for (const CRecordView record : cache) {
-            const std::uint32_t end = stampEnds[k++];
-            if (end != 0) {
-                if (!first) text += ',';
-                first = false;
-                text += '[';
-                text.append(stamps, begin, end - begin);
-                text += ',';
-                AppendChartValue(text, tag + 2 < record.FieldCount() ? record.Field(tag + 2) : std::string_view{});
-                text += ']';
-                begin = end;
-            }
-            if (progress && ++done % kProgressStep == 0) progress(done, total);
+    out.reserve(out.size() + series.names.size() * (stamps.size() + series.stamps.size() * 12 + 32) + 2);
+    out += '[';
+    for (std::size_t tag = 0; tag < series.names.size(); ++tag) {
+        if (tag > 0) out += ',';
+        out += "{\"name\":";
+        AppendJsonString(out, series.names[tag]);
+        out += ",\"data\":[";
+        std::size_t begin = 0;
+        for (std::size_t k = 0; k < series.stamps.size(); ++k) {
+            if (k > 0) out += ',';
+            out += '[';
+            out.append(stamps, begin, stampEnds[k] - begin);
+            out += ',';
+            AppendChartNumber(out, series.values[tag][k]);
+            out += ']';
+            begin = stampEnds[k];
         }
-        text += "]}";
+        out += "]}";
     }
-    text += ']';
-    if (progress) progress(total, total);
+    out += ']';
+}
+
+bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, std::string& out,
+                      const ChartBuildProgress& progress)
+{
+    ChartSeries series;
+    if (!BuildChartSeries(file, utcOffsetSeconds, series, progress)) return false;
+    AppendSeriesJson(out, series);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CDataLogFile;
 
@@ -20,8 +21,12 @@ void AppendJsonString(std::string& out, std::string_view text);
 // Appends `text` with & < > " ' written as character references.
 void AppendHtmlText(std::string& out, std::string_view text);
 
-// Appends the value a field is charted at, as a JSON number: a complete number (sign,
-// decimals, exponent) at its value, "on" 1 and "off" 0 in any letter case, anything else 0.
+// The value a field is charted at: a complete number (sign, decimals, exponent) at its value,
+// "on" 1 and "off" 0 in any letter case, anything else 0. Always finite.
+double ChartValue(std::string_view field);
+// Appends a charted value as the shortest JSON number that reads back as the same double.
+void AppendChartNumber(std::string& out, double value);
+// Appends ChartValue(field) as a JSON number.
 void AppendChartValue(std::string& out, std::string_view field);
 
 // Milliseconds since 1970-01-01 UTC of a logged wall-clock time, taken as local standard time
@@ -34,13 +39,25 @@ std::int32_t LocalStandardUtcOffset();
 // Whether the first cached record's time carries milliseconds.
 bool CacheHasMilliseconds(const CDataLogFile& file);
 
+// The charted points: one series per tag column in header order, each with a point for every
+// cached record (in index order) that the filter shows and whose time is a real date. Every
+// series has the same time stamps.
+struct ChartSeries {
+    std::vector<std::string> names;
+    std::vector<std::int64_t> stamps;         // ChartTimeStamp of each charted record
+    std::vector<std::vector<double>> values;  // per tag, one for each stamp
+};
+
 // Called now and then while the series are built: `done` of `total` points, where total is the
 // number of cached records times the number of tags.
 using ChartBuildProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
-// Appends the series text to `out`: [{"name":TAG,"data":[[STAMP,VALUE],...]},...], one
-// series per tag column in header order, one point per cached record (in index order) with a
-// tag field that the filter shows and whose time is a real date. False, with `out` unchanged,
-// when the file's first two columns are not Date and Time or it has no tag column.
+// The series of the cached records. False, with `out` unchanged, when the file's first two
+// columns are not Date and Time or it has no tag column.
+bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, ChartSeries& out,
+                      const ChartBuildProgress& progress = {});
+// Appends the series text: [{"name":TAG,"data":[[STAMP,VALUE],...]},...].
+void AppendSeriesJson(std::string& out, const ChartSeries& series);
+// Both of the above: appends the series text of the cached records to `out`.
 bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, std::string& out,
                       const ChartBuildProgress& progress = {});
 

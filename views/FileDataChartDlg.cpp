@@ -11,9 +11,8 @@
 
 namespace {
 
-constexpr std::string_view kSeriesPrefix = "window.qorChartSeries=";
-constexpr std::string_view kSeriesSuffix = ";\n";
 constexpr std::string_view kMillisecondsFormat = ":%L";
+constexpr std::string_view kNoSeriesLayout = "window.qorChartSeries={\"names\":[],\"points\":0,\"columns\":[]};\n";
 
 // The unsigned number that `text` holds entirely.
 template <class T>
@@ -44,10 +43,10 @@ CFileDataChartDlg::CFileDataChartDlg(qor::IDialogView& view, int webId, qor::IDi
       m_nWebId(webId),
       m_sheet(sheet),
       m_pDataLogFile(pDataLogFile),
+      m_strSeriesLayout(kNoSeriesLayout),
       m_nUtcOffset(utcOffset.value_or(0))
 {
     if (!utcOffset) m_nUtcOffset = LocalStandardUtcOffset();
-    m_strSeriesScript = std::string(kSeriesPrefix) + "\"\"" + std::string(kSeriesSuffix);
 }
 
 CFileDataChartDlg::~CFileDataChartDlg() = default;
@@ -62,10 +61,11 @@ void CFileDataChartDlg::OnInitDialog()
     }
 }
 
-std::string_view CFileDataChartDlg::ChartGetData() const
+std::string CFileDataChartDlg::ChartGetData() const
 {
-    if (m_nSeriesLength == 0) return {};
-    return std::string_view(m_strSeriesScript).substr(kSeriesPrefix.size(), m_nSeriesLength);
+    std::string text;
+    if (m_series) AppendSeriesJson(text, *m_series);
+    return text;
 }
 
 std::uint32_t CFileDataChartDlg::ChartHeight() const
@@ -102,17 +102,13 @@ void CFileDataChartDlg::ToggleChartType()
 void CFileDataChartDlg::BuildChartData()
 {
     if (m_pDataLogFile == nullptr) return;
-    std::vector<std::string> columns;
-    m_pDataLogFile->GetColumnNames(columns);
     const std::size_t records = m_pDataLogFile->Cache().Size();
 
     m_sheet.EnableWindow(false);
-    std::string script(kSeriesPrefix);
-    bool built = false;
     {
         CDlgProgressDlg progress(m_view, "", false);
         const auto show = [&](std::uint64_t done, std::uint64_t total) {
-            const std::uint64_t k = records == 0 ? 0 : done == total ? records : done % records;
+            const std::uint64_t k = total == 0 ? 0 : done * records / total;
             char text[96];
             std::snprintf(text, sizeof text, "Graph View - Loading %llu of %zu records...",
                           static_cast<unsigned long long>(k), records);
@@ -120,13 +116,13 @@ void CFileDataChartDlg::BuildChartData()
             if (done == 0) progress.SetProgressRange(0, static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX)));
             progress.SetProgressPos(static_cast<std::uint32_t>(std::min<std::uint64_t>(done, UINT32_MAX)));
         };
-        built = BuildChartSeries(*m_pDataLogFile, m_nUtcOffset, script, show);
+        ChartSeries series;
+        if (BuildChartSeries(*m_pDataLogFile, m_nUtcOffset, series, show)) {
+            m_packed = PackChartSeries(series);
+            m_strSeriesLayout = PackedChartLayoutScript(series, m_packed);
+            m_series = std::move(series);
+        }
         progress.CloseProgress();
-    }
-    if (built) {
-        m_nSeriesLength = script.size() - kSeriesPrefix.size();
-        script += kSeriesSuffix;
-        m_strSeriesScript = std::move(script);
     }
     m_sheet.EnableWindow(true);
     m_sheet.ActivateWindow();
@@ -160,6 +156,7 @@ void CFileDataChartDlg::LoadChartPage()
     m_strChartType = m_bColumnChart ? "column" : "line";
     m_bLoading = true;
     m_bDrawn = false;
+    m_bPageFetching = false;
     m_strPageState = PageState();
     ++m_nLoads;
     const std::string load = "?load=" + std::to_string(m_nLoads);
@@ -192,10 +189,8 @@ std::optional<qor::WebResource> CFileDataChartDlg::Serve(std::string_view path)
 {
     if (path == kPagePath && !m_strPageHtml.empty()) return qor::WebResource{"text/html", m_strPageHtml};
     if (path == "state.js") return qor::WebResource{"text/javascript", m_strPageState};
-    if (path == "series.js") {
-        if (m_nSeriesLength == 0) return qor::WebResource{"text/javascript", "window.qorChartSeries=[];\n"};
-        return qor::WebResource{"text/javascript", m_strSeriesScript};
-    }
+    if (path == "series.js") return qor::WebResource{"text/javascript", m_strSeriesLayout};
+    if (path == "series.bin") return qor::WebResource{"application/octet-stream", m_packed.bytes};
     return FindChartPageFile(path);
 }
 
@@ -206,9 +201,11 @@ void CFileDataChartDlg::OnWebNotify(const qor::WebNotify& notify)
         HandleMessage(notify.text);
         break;
     case qor::WebEvent::Loaded:
+        // A page that loaded without saying it has drawn or is still fetching its series (a
+        // script that failed) must not keep the viewer locked.
+        if (!m_bPageFetching) StopLoading();
+        break;
     case qor::WebEvent::Failed:
-        // A page that loaded without saying it has drawn (a script that failed) must not keep
-        // the viewer locked.
         StopLoading();
         break;
     }
@@ -219,6 +216,10 @@ void CFileDataChartDlg::HandleMessage(std::string_view message)
     const std::size_t space = message.find(' ');
     const std::string_view word = message.substr(0, space);
     const std::string_view rest = space == std::string_view::npos ? std::string_view{} : message.substr(space + 1);
+    if (word == "loading" && rest.empty()) {
+        m_bPageFetching = m_bLoading;
+        return;
+    }
     if (word == "drawn" || word == "error") {
         m_bDrawn = m_bDrawn || word == "drawn";
         StopLoading();

@@ -1,12 +1,16 @@
 #pragma once
 // The chart window of the Graph View: a web view that shows our chart page, and the state the
 // page draws from. The page cannot call the program while it runs, so the program serves that
-// state as scripts the page loads before its own (state.js, series.js) and the page posts its
-// changes back as messages: "zoom FROM TO", "legend SERIES HIDDEN", "drawn", "error TEXT".
+// state as scripts the page loads before its own (state.js, and series.js, which lays out the
+// packed series that the page then fetches as series.bin) and the page posts its changes back
+// as messages: "zoom FROM TO", "legend SERIES HIDDEN", "drawn", "error TEXT", and "loading"
+// when it goes on fetching its series after the document has loaded.
 // Zoom points and hidden series live as long as the window, so a reload or a switch between
 // lines and columns keeps them.
 
 #include "dialog/DialogBehaviour.h"
+#include "views/ChartText.h"
+#include "views/PackedChartSeries.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,8 +57,9 @@ public:
     bool HasDrawn() const { return m_bDrawn; }
     bool IsColumnChart() const { return m_bColumnChart; }
 
-    // What the page reads and sets.
-    std::string_view ChartGetData() const;
+    // What the page reads and sets. The series text is made from the series when asked; the page
+    // reads them packed.
+    std::string ChartGetData() const;
     const std::string& ChartGetType() const { return m_strChartType; }
     const std::string& GetChartOutputFormat() const { return m_strOutputFormat; }
     const std::string& GetChartInputFormat() const { return m_strInputFormat; }
@@ -87,9 +92,9 @@ private:
     std::string m_strChartType;
     std::string m_strOutputFormat = "%b%d,%Y %H:%M:%S";
     std::string m_strInputFormat = "%m/%d/%Y %H:%M:%S";
-    // series.js: the series text (ChartGetData) inside the assignment that hands it to the page.
-    std::string m_strSeriesScript;
-    std::size_t m_nSeriesLength = 0;
+    std::optional<ChartSeries> m_series;  // empty until built
+    PackedChartSeries m_packed;           // series.bin
+    std::string m_strSeriesLayout;        // series.js
     std::string m_strPageState;  // served while the page loads
     // The page with its state scripts named after the load, so that no cached copy is used.
     std::string m_strPageHtml;
@@ -99,6 +104,7 @@ private:
     std::int32_t m_nUtcOffset = 0;
     bool m_bLoading = false;
     bool m_bDrawn = false;
+    bool m_bPageFetching = false;  // the page said it draws once its series have come
     bool m_bColumnChart = false;
     std::vector<std::uint16_t> m_hiddenSeries;
     std::unique_ptr<CDlgProgressDlg> m_pProgress;

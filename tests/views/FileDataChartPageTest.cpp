@@ -128,8 +128,19 @@ TEST_F(GraphView, ServesItsStateBeforeThePageScriptsRun)
                            "\"outputFormat\":\"%b%d,%Y %H:%M:%S\",\"inputFormat\":\"%m/%d/%Y %H:%M:%S\","
                            "\"zoom\":[0,0],\"hidden\":[],\"height\":398,\"utcOffset\":0};\n");
     EXPECT_EQ(m_chart->ChartDlg()->ChartHeight(), 300u);
+
+    // The series come packed, laid out by series.js: stamps 10 s apart, Temp in halves, Valve on
+    // and off.
     EXPECT_EQ(Text(page.FetchWeb(kChart, "series.js")),
-              "window.qorChartSeries=" + std::string(m_chart->ChartDlg()->ChartGetData()) + ";\n");
+              "window.qorChartSeries={\"names\":[\"Temp\",\"Valve\"],\"points\":3,\"columns\":["
+              "{\"type\":\"u8\",\"offset\":0,\"base\":1570516528000,\"unit\":10000,\"divisor\":1},"
+              "{\"type\":\"u8\",\"offset\":8,\"base\":125,\"unit\":5,\"divisor\":10},"
+              "{\"type\":\"u8\",\"offset\":16,\"base\":0,\"unit\":1,\"divisor\":1}]};\n");
+    const std::optional<qor::WebResource> bytes = page.FetchWeb(kChart, "series.bin");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->mimeType, "application/octet-stream");
+    EXPECT_EQ(bytes->body, std::string_view("\0\1\2\0\0\0\0\0" "\0\1\2\0\0\0\0\0" "\1\0\1", 19));
+    EXPECT_NE(html.find("fetch(\"series.bin\" + location.search)"), std::string::npos);
 }
 
 TEST_F(GraphView, ZoomAndHiddenSeriesSurviveSwitchesAndRebuilds)
@@ -241,6 +252,38 @@ TEST_F(GraphView, APageThatNeverSaysItDrewStillUnlocksTheViewer)
     m_view.Click(kGraphType);
     page.WebPageReports(kChart, "error TypeError: x is undefined");
     EXPECT_FALSE(m_chart->ChartDlg()->IsLoading());
+}
+
+TEST_F(GraphView, APageStillFetchingItsSeriesKeepsTheViewerLockedUntilItDrawsOrFails)
+{
+    FakeDialogView& page = ShowGraph();
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    page.WebPageReports(kChart, "loading");
+    page.WebPageLoaded(kChart);
+    EXPECT_TRUE(chart.IsLoading());
+    EXPECT_FALSE(m_view.IsWindowEnabled());
+    Drawn(page);
+    EXPECT_FALSE(chart.IsLoading());
+    EXPECT_TRUE(m_view.IsWindowEnabled());
+
+    // A load that fails to fetch.
+    m_view.Click(kGraphType);
+    page.WebPageReports(kChart, "loading");
+    page.WebPageLoaded(kChart);
+    EXPECT_TRUE(chart.IsLoading());
+    page.WebPageReports(kChart, "error series.bin: 404");
+    EXPECT_FALSE(chart.IsLoading());
+    EXPECT_FALSE(chart.HasDrawn());
+
+    // Each load starts afresh: one that does not say it is fetching unlocks once loaded, and a
+    // late word of the previous page changes nothing.
+    m_view.Click(kGraphType);
+    page.WebPageLoaded(kChart);
+    EXPECT_FALSE(chart.IsLoading());
+    page.WebPageReports(kChart, "loading");
+    m_view.Click(kGraphType);
+    page.WebPageLoaded(kChart);
+    EXPECT_FALSE(chart.IsLoading());
 }
 
 TEST_F(GraphView, PrintPutsEscapedMarkupBeforeTheChartAndTakesItAwayAgain)

@@ -1,7 +1,8 @@
 // The real Graph View in the viewer sheet, with the chart page in WebKit: the page draws lines
-// and says so, tag names stay text (a name that is markup runs nothing), a zoom dragged with the
-// mouse and a series hidden with a click in the legend survive the switch to columns, and the
-// browser refuses to go anywhere but our page. Screenshots of both charts.
+// and says so, every number reaches it as the program has it, tag names stay text (a name that
+// is markup runs nothing), a zoom dragged with the mouse and a series hidden with a click in the
+// legend survive the switch to columns, and the browser refuses to go anywhere but our page.
+// Screenshots of both charts.
 
 #include "views/FileDataChartPage.h"
 
@@ -11,6 +12,7 @@
 #include "resources/ViewerTemplates.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/ui/GuiTestSupport.h"
+#include "views/ChartText.h"
 #include "views/FileDataReadPage.h"
 #include "views/FileDataSheet.h"
 
@@ -19,8 +21,10 @@
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -58,10 +62,35 @@ bool WaitLong(Condition condition, int seconds = 60)
     return condition();
 }
 
+// The numbers the page holds, series by series (the stamps first), as the program's doubles.
+constexpr const char* kPageNumbers =
+    "(function(){var u=window.qorChart,o=[];for(var s=0;s<u.data.length;++s)o.push(Array.from(u.data[s]).join(' '));"
+    "return o.join('\\n');})()";
+
+std::vector<std::vector<double>> ReadNumbers(const std::string& text)
+{
+    std::vector<std::vector<double>> series;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        series.emplace_back();
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            double number = 0;
+            const auto result = std::from_chars(word.data(), word.data() + word.size(), number);
+            EXPECT_TRUE(result.ec == std::errc{} && result.ptr == word.data() + word.size()) << word;
+            series.back().push_back(number);
+        }
+    }
+    return series;
+}
+
 class ChartWindow : public ::testing::Test {
 protected:
+    virtual std::string Log() const { return LogText(); }
+
     void SetUp() override
     {
+        m_source.Content() = Log();
         ASSERT_TRUE(m_file.Open("LOG1.CSV"));
         std::vector<std::unique_ptr<CViewerPage>> pages;
         pages.push_back(std::make_unique<CFileDataReadPage>(&m_file, m_prompts));
@@ -103,8 +132,17 @@ protected:
 
     bool Drawn() { return WaitLong([&] { return m_chart->ChartDlg() != nullptr && m_chart->ChartDlg()->HasDrawn(); }); }
 
+    // All records, then the Graph View as a click on its tab gives it.
+    void ShowAllRecords()
+    {
+        m_file.SetReadCount(m_file.GetRecordCount());
+        m_file.ReadRecords(ReadMode::All, 0);
+        m_file.SetGraphViewDirty(true);
+        m_sheet->OnPageSelecting(kTabControl, 1);
+    }
+
     qortest::ScriptedPrompts m_prompts;
-    CMemoryDataLogSource m_source{LogText()};
+    CMemoryDataLogSource m_source;
     CDataLogFile m_file{&m_source, &m_prompts};
     CFileDataChartPage* m_chart = nullptr;
     std::unique_ptr<CFileDataSheet> m_sheet;
@@ -114,11 +152,7 @@ protected:
 
 TEST_F(ChartWindow, DrawsLinesThenColumnsKeepingZoomAndHiddenSeries)
 {
-    // All 300 records, then the Graph View as a click on its tab gives it.
-    m_file.SetReadCount(m_file.GetRecordCount());
-    m_file.ReadRecords(ReadMode::All, 0);
-    m_file.SetGraphViewDirty(true);
-    m_sheet->OnPageSelecting(kTabControl, 1);
+    ShowAllRecords();
     ASSERT_TRUE(Drawn()) << "the chart page never said it had drawn";
     CFileDataChartDlg& chart = *m_chart->ChartDlg();
     EXPECT_TRUE(m_window->IsEnabled());
@@ -130,6 +164,11 @@ TEST_F(ChartWindow, DrawsLinesThenColumnsKeepingZoomAndHiddenSeries)
     EXPECT_EQ(Script("String(document.querySelectorAll('img').length) + typeof window.qorRan"), "0undefined");
     EXPECT_EQ(Script("document.getElementById('title').textContent"), "(1 - 300)");
     EXPECT_EQ(Script("document.getElementById('container') ? 'yes' : 'no'"), "yes");
+    // The page has every stamp and value of the series text.
+    EXPECT_EQ(Script("(function(){var u=window.qorChart,n=[];for(var s=1;s<u.series.length;++s){var d=[];"
+                     "for(var k=0;k<u.data[0].length;++k)d.push([u.data[0][k],u.data[s][k]]);"
+                     "n.push({name:u.series[s].label,data:d});}return JSON.stringify(n);})()"),
+              chart.ChartGetData());
     WaitLong([] { return false; }, 1);  // the browser paints after it has drawn
     Screenshot("graph-view-lines", m_window);
 
@@ -189,6 +228,42 @@ TEST_F(ChartWindow, DrawsLinesThenColumnsKeepingZoomAndHiddenSeries)
     Script("window.location.href = 'https://example.com/'; 'x'");
     Flush();
     EXPECT_EQ(Script("String(location.protocol).indexOf('qorpage') === 0 ? 'ours' : location.href"), "ours");
+}
+
+// Numbers in every stored form (two decimals, a range that needs four bytes, doubles) and
+// stamps with milliseconds, in records of one length.
+class ChartWindowNumbers : public ChartWindow {
+protected:
+    std::string Log() const override
+    {
+        const char* values[][3] = {
+            {"12.5", "0.30000000000000004", "2147483647"}, {"-7", "1e-10", "-2147483648"},
+            {"13.25", "123456.789", "1e300"},             {"0.01", "-0.5", "99999999999"},
+            {"1e3", "on", "-"},
+        };
+        std::string text = "Date,Time,Decimals,Mixed,Big\n";
+        int i = 0;
+        for (const auto& row : values) {
+            char line[128];
+            std::snprintf(line, sizeof line, "10/08/2019,06:35:%02d:%03d,%-8s,%-22s,%-12s\n", 28 + i, 200 * i, row[0],
+                          row[1], row[2]);
+            text += line;
+            ++i;
+        }
+        return text;
+    }
+};
+
+TEST_F(ChartWindowNumbers, EveryNumberReachesThePageExactly)
+{
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+    ChartSeries series;
+    ASSERT_TRUE(BuildChartSeries(m_file, 0, series));
+    ASSERT_EQ(series.stamps.size(), 5u);
+    std::vector<std::vector<double>> expected{std::vector<double>(series.stamps.begin(), series.stamps.end())};
+    expected.insert(expected.end(), series.values.begin(), series.values.end());
+    EXPECT_EQ(ReadNumbers(Script(kPageNumbers)), expected);
 }
 
 }  // namespace
