@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::string_view kMillisecondsFormat = ":%L";
 constexpr std::string_view kNoSeriesLayout = "window.qorChartSeries={\"names\":[],\"points\":0,\"columns\":[]};\n";
+constexpr std::string_view kNoRecordsText = "No records to chart.";
+constexpr std::string_view kEmptyCacheText = "No records are cached. Read records on the Read Data page.";
+constexpr std::string_view kAllFilteredText = "The filter lets none of the cached records through.";
+constexpr std::string_view kNoValidTimeText = "None of the cached records has a valid date and time.";
 
 // The unsigned number that `text` holds entirely.
 template <class T>
@@ -44,6 +48,7 @@ CFileDataChartDlg::CFileDataChartDlg(qor::IDialogView& view, int webId, qor::IDi
       m_sheet(sheet),
       m_pDataLogFile(pDataLogFile),
       m_strSeriesLayout(kNoSeriesLayout),
+      m_strEmptyText(kNoRecordsText),
       m_nUtcOffset(utcOffset.value_or(0))
 {
     if (!utcOffset) m_nUtcOffset = LocalStandardUtcOffset();
@@ -120,6 +125,14 @@ void CFileDataChartDlg::BuildChartData()
         if (BuildChartSeries(*m_pDataLogFile, m_nUtcOffset, series, show)) {
             m_packed = PackChartSeries(series);
             m_strSeriesLayout = PackedChartLayoutScript(series, m_packed);
+            if (!series.stamps.empty())
+                m_strEmptyText.clear();
+            else if (records == 0)
+                m_strEmptyText = kEmptyCacheText;
+            else if (m_pDataLogFile->GetFilter().m_bEnabled)
+                m_strEmptyText = kAllFilteredText;
+            else
+                m_strEmptyText = kNoValidTimeText;
             m_series = std::move(series);
         }
         progress.CloseProgress();
@@ -147,7 +160,10 @@ std::string CFileDataChartDlg::PageState() const
         state += std::to_string(m_hiddenSeries[i]);
     }
     state += "],\"height\":" + std::to_string(ChartHeight());
-    state += ",\"utcOffset\":" + std::to_string(m_nUtcOffset) + "};\n";
+    state += ",\"utcOffset\":" + std::to_string(m_nUtcOffset);
+    state += ",\"emptyText\":";
+    AppendJsonString(state, m_strEmptyText);
+    state += "};\n";
     return state;
 }
 

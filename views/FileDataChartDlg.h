@@ -77,6 +77,8 @@ public:
 
     // state.js: everything above but the series, as the page reads it.
     std::string PageState() const;
+    // What the page shows in place of a chart without points.
+    const std::string& EmptyChartText() const { return m_strEmptyText; }
 
 private:
     std::optional<qor::WebResource> Serve(std::string_view path);
@@ -95,6 +97,7 @@ private:
     std::optional<ChartSeries> m_series;  // empty until built
     PackedChartSeries m_packed;           // series.bin
     std::string m_strSeriesLayout;        // series.js
+    std::string m_strEmptyText;
     std::string m_strPageState;  // served while the page loads
     // The page with its state scripts named after the load, so that no cached copy is used.
     std::string m_strPageHtml;

@@ -126,7 +126,7 @@ TEST_F(GraphView, ServesItsStateBeforeThePageScriptsRun)
 
     EXPECT_EQ(State(page), "window.qorChartState={\"type\":\"line\",\"title\":\"(1 - 3)\",\"subTitle\":\"\","
                            "\"outputFormat\":\"%b%d,%Y %H:%M:%S\",\"inputFormat\":\"%m/%d/%Y %H:%M:%S\","
-                           "\"zoom\":[0,0],\"hidden\":[],\"height\":398,\"utcOffset\":0};\n");
+                           "\"zoom\":[0,0],\"hidden\":[],\"height\":398,\"utcOffset\":0,\"emptyText\":\"\"};\n");
     EXPECT_EQ(m_chart->ChartDlg()->ChartHeight(), 300u);
 
     // The series come packed, laid out by series.js: stamps 10 s apart, Temp in halves, Valve on
@@ -284,6 +284,52 @@ TEST_F(GraphView, APageStillFetchingItsSeriesKeepsTheViewerLockedUntilItDrawsOrF
     m_view.Click(kGraphType);
     page.WebPageLoaded(kChart);
     EXPECT_FALSE(chart.IsLoading());
+}
+
+TEST_F(GraphView, AChartWithoutPointsSaysWhy)
+{
+    const auto emptyText = [&](FakeDialogView& page) {
+        const std::string state = State(page);
+        const std::size_t at = state.find("\"emptyText\":");
+        return at == std::string::npos ? std::string("<none>") : state.substr(at + 12, state.size() - at - 12 - 3);
+    };
+    FakeDialogView& page = ShowGraph();
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    Drawn(page);
+    EXPECT_EQ(emptyText(page), "\"\"");
+
+    CRecordFilter filter;
+    filter.m_bEnabled = true;
+    TagCondition condition;
+    condition.m_nTag = 0;
+    condition.m_nCondition = kConditionGreater;
+    condition.m_dLow = 100;
+    filter.m_conditions.push_back(condition);
+    m_file.SetFilter(filter);
+    chart.RefreshChart();
+    EXPECT_EQ(emptyText(page), "\"The filter lets none of the cached records through.\"");
+    EXPECT_NE(Text(page.FetchWeb(kChart, "series.js")).find("\"names\":[\"Temp\",\"Valve\"],\"points\":0,"),
+              std::string::npos);
+    Drawn(page);
+
+    m_file.ClearCache();
+    chart.RefreshChart();
+    EXPECT_EQ(emptyText(page), "\"No records are cached. Read records on the Read Data page.\"");
+    Drawn(page);
+
+    // Records without a real date and time, and no filter.
+    CMemoryDataLogSource source("Date,Time,Temp\n10/08/2019,26:35:28,12.5\n02/30/2019,06:35:28,12.5\n");
+    CDataLogFile file(&source, &m_prompts);
+    ASSERT_TRUE(file.Open("BAD.CSV"));
+    file.SetReadCount(2);
+    file.ReadRecords(ReadMode::All, 0);
+    ASSERT_EQ(file.Cache().Size(), 2u);
+    FakeDialogView view(qor::GraphViewPageTemplate());
+    FakeDialogView sheet(qor::FileDataSheetTemplate());
+    CFileDataChartDlg bad(view, kChart, sheet, &file, 0);
+    bad.OnInitDialog();
+    bad.RefreshChart();
+    EXPECT_EQ(bad.EmptyChartText(), "None of the cached records has a valid date and time.");
 }
 
 TEST_F(GraphView, PrintPutsEscapedMarkupBeforeTheChartAndTakesItAwayAgain)

@@ -31,6 +31,7 @@
         ChartGetZoomPt2: function () { return Number((state.zoom || [])[1]) || 0; },
         ChartHeight: function () { return Number(state.height) || 0; },
         GetLegendVisibility: function (series) { return (state.hidden || []).indexOf(series) < 0; },
+        EmptyText: function () { return String(state.emptyText || ""); },
         ChartSetZoom: function (from, to) { post("zoom " + from + " " + to); },
         SetLegendVisibility: function (series, hidden) { post("legend " + series + " " + (hidden ? 1 : 0)); }
     };
@@ -70,6 +71,7 @@
         });
     }
 
+    var AXIS_FONT = "12px Dosis, \"DejaVu Sans\", sans-serif";
     var COLORS = ["#2f7ed8", "#0d233a", "#8bbc21", "#910000", "#1aadce", "#492970", "#f28f43", "#77a1e5",
                   "#c42525", "#a6c96a"];
 
@@ -163,9 +165,18 @@
         // The first range is the zoom the program kept; later ones (a reset) the whole data.
         var zoomFrom = host.ChartGetZoomPt1();
         var zoomTo = host.ChartGetZoomPt2();
-        var keptZoom = zoomTo > zoomFrom;
+        var keptZoom = points > 0 && zoomTo > zoomFrom;
         var reporting = false;
         var drawn = false;
+
+        // The widest time label, measured as the axis draws it.
+        var halfLabel = 0;
+        if (points > 0) {
+            var measure = document.createElement("canvas").getContext("2d");
+            measure.font = AXIS_FONT;
+            halfLabel = Math.ceil(Math.max(measure.measureText(formatTime(xs[0], outputFormat)).width,
+                                           measure.measureText(formatTime(xs[points - 1], outputFormat)).width) / 2) + 2;
+        }
 
         function size() {
             var height = host.ChartHeight() || window.innerHeight;
@@ -183,6 +194,7 @@
                 x: {
                     time: true,
                     range: function (u, min, max) {
+                        if (points === 0) return [0, 1];
                         if (keptZoom) {
                             keptZoom = false;
                             return [zoomFrom + offset, zoomTo + offset];
@@ -192,13 +204,20 @@
                     }
                 }
             },
+            // Labels centred on ticks at the plot's edges need half a label's room beside it.
+            padding: [null, function () { return Math.max(halfLabel, 8); }, null,
+                      function (u) { return Math.max(halfLabel - (u.axes[1]._size || 0), 0); }],
+            // A chart without points has no times or values to label.
             axes: [
-                { values: function (u, splits) { return splits.map(function (v) { return formatTime(v, outputFormat); }); },
+                { values: function (u, splits) { return splits.map(function (v) { return points > 0 ? formatTime(v, outputFormat) : ""; }); },
+                  font: AXIS_FONT,
+                  grid: { show: points > 0 },
+                  ticks: { show: points > 0 },
                   space: 170,
                   size: 40 },
-                {}
+                points > 0 ? { font: AXIS_FONT } : { font: AXIS_FONT, values: function (u, splits) { return splits.map(function () { return ""; }); } }
             ],
-            cursor: { drag: { x: true, y: false, setScale: true } },
+            cursor: { drag: { x: points > 0, y: false, setScale: true } },
             legend: { live: true },
             hooks: {
                 setScale: [function (u, key) {
@@ -230,6 +249,12 @@
         var chart = new uPlot(options, data, container);
         // For a look from outside: the program's tests read what was drawn.
         window.qorChart = chart;
+        if (points === 0) {
+            var note = document.createElement("div");
+            note.className = "empty";
+            note.textContent = host.EmptyText();
+            chart.over.appendChild(note);
+        }
         // Overflow of the legend shrinks the plot, so the whole chart stays in the window.
         var overflow = document.body.scrollHeight - window.innerHeight;
         if (overflow > 0) chart.setSize({ width: options.width, height: Math.max(options.height - overflow, 120) });

@@ -1,8 +1,9 @@
 // The real Graph View in the viewer sheet, with the chart page in WebKit: the page draws lines
-// and says so, every number reaches it as the program has it, tag names stay text (a name that
-// is markup runs nothing), a zoom dragged with the mouse and a series hidden with a click in the
-// legend survive the switch to columns, and the browser refuses to go anywhere but our page.
-// Screenshots of both charts.
+// and says so, every number reaches it as the program has it, the time labels at the plot's
+// edges are whole, tag names stay text (a name that is markup runs nothing), a zoom dragged with
+// the mouse and a series hidden with a click in the legend survive the switch to columns, a
+// chart without points says why and labels no times, and the browser refuses to go anywhere
+// but our page. Screenshots of the charts.
 
 #include "views/FileDataChartPage.h"
 
@@ -169,6 +170,15 @@ TEST_F(ChartWindow, DrawsLinesThenColumnsKeepingZoomAndHiddenSeries)
                      "for(var k=0;k<u.data[0].length;++k)d.push([u.data[0][k],u.data[s][k]]);"
                      "n.push({name:u.series[s].label,data:d});}return JSON.stringify(n);})()"),
               chart.ChartGetData());
+    // The first and last time labels, centred on the plot's edges, fit in the canvas.
+    EXPECT_EQ(Script("(function(){var c=document.createElement('canvas').getContext('2d');"
+                     "c.font='12px Dosis, \"DejaVu Sans\", sans-serif';"
+                     "var first=c.measureText('Oct08,2019 06:00:00').width/2,last=c.measureText('Oct08,2019 10:59:00').width/2;"
+                     "var canvas=document.querySelector('#container canvas').getBoundingClientRect();"
+                     "var plot=document.querySelector('.u-over').getBoundingClientRect();"
+                     "return (plot.left-canvas.left>=first?'first fits':'first cut')+', '+"
+                     "(canvas.right-plot.right>=last?'last fits':'last cut');})()"),
+              "first fits, last fits");
     WaitLong([] { return false; }, 1);  // the browser paints after it has drawn
     Screenshot("graph-view-lines", m_window);
 
@@ -264,6 +274,27 @@ TEST_F(ChartWindowNumbers, EveryNumberReachesThePageExactly)
     std::vector<std::vector<double>> expected{std::vector<double>(series.stamps.begin(), series.stamps.end())};
     expected.insert(expected.end(), series.values.begin(), series.values.end());
     EXPECT_EQ(ReadNumbers(Script(kPageNumbers)), expected);
+}
+
+TEST_F(ChartWindow, AChartWithoutPointsSaysWhyAndLabelsNoTimes)
+{
+    CRecordFilter filter;
+    filter.m_bEnabled = true;
+    TagCondition condition;
+    condition.m_nTag = 2;
+    condition.m_nCondition = kConditionGreater;
+    condition.m_dLow = 1000;
+    filter.m_conditions.push_back(condition);
+    m_file.SetFilter(filter);
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+    EXPECT_EQ(Script("document.querySelector('#container .empty').textContent"),
+              "The filter lets none of the cached records through.");
+    EXPECT_EQ(Script("(window.qorChart.axes[0]._values || []).join('') + '|' + (window.qorChart.axes[1]._values || []).join('')"),
+              "|");
+    EXPECT_EQ(Script("document.querySelectorAll('.u-legend .u-series').length + ''"), "4");
+    WaitLong([] { return false; }, 1);
+    Screenshot("graph-view-empty", m_window);
 }
 
 }  // namespace
