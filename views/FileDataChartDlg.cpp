@@ -260,16 +260,14 @@ void CFileDataChartDlg::PrintChart()
 {
     if (m_bLoading || m_pDataLogFile == nullptr) return;
     m_view.SetWebRedraw(m_nWebId, false);
-    std::string insert = "(function(){var c=document.getElementById('container');if(!c)return 'no';"
+    // The browser prints the page once its print dialog has closed, so the markup of an earlier
+    // print goes now instead of right after the dialog; the page shows it on paper only.
+    std::string insert = "(function(){var p;while((p=document.getElementById('PrintChart')))p.parentNode.removeChild(p);"
+                         "var c=document.getElementById('container');if(!c)return 'no';"
                          "c.insertAdjacentHTML('beforebegin',";
     AppendJsonString(insert, BuildPrintHtml(*m_pDataLogFile));
     insert += ");return 'yes';})()";
     const std::optional<std::string> inserted = m_view.RunWebScript(m_nWebId, insert);
-    if (inserted && *inserted == "yes") {
-        m_view.PrintWebPage(m_nWebId);
-        m_view.RunWebScript(m_nWebId,
-                            "(function(){var p=document.getElementById('PrintChart');if(p)p.parentNode.removeChild(p);"
-                            "return 'removed';})()");
-    }
+    if (inserted && *inserted == "yes") m_view.PrintWebPage(m_nWebId);
     m_view.SetWebRedraw(m_nWebId, true);
 }

@@ -332,7 +332,7 @@ TEST_F(GraphView, AChartWithoutPointsSaysWhy)
     EXPECT_EQ(bad.EmptyChartText(), "None of the cached records has a valid date and time.");
 }
 
-TEST_F(GraphView, PrintPutsEscapedMarkupBeforeTheChartAndTakesItAwayAgain)
+TEST_F(GraphView, PrintPutsEscapedMarkupBeforeTheChartInPlaceOfAnEarlierOne)
 {
     CRecordFilter filter;
     filter.m_bEnabled = true;
@@ -349,14 +349,15 @@ TEST_F(GraphView, PrintPutsEscapedMarkupBeforeTheChartAndTakesItAwayAgain)
         return std::string("yes");
     };
     m_view.Click(kPrint);
-    ASSERT_EQ(page.WebScripts(kChart).size(), 2u);
+    // The browser prints after its dialog has closed: the markup stays until the next print.
+    ASSERT_EQ(page.WebScripts(kChart).size(), 1u);
     const std::string& insert = page.WebScripts(kChart)[0];
+    EXPECT_LT(insert.find("removeChild"), insert.find("insertAdjacentHTML"));
     EXPECT_NE(insert.find("getElementById('container')"), std::string::npos);
     EXPECT_NE(insert.find("insertAdjacentHTML('beforebegin',\"<div id =\\\"PrintChart\\\""), std::string::npos)
         << insert;
     EXPECT_NE(insert.find("FileName:LOG1.CSV"), std::string::npos);
     EXPECT_NE(insert.find(">Valve</td>"), std::string::npos);
-    EXPECT_NE(page.WebScripts(kChart)[1].find("getElementById('PrintChart')"), std::string::npos);
     EXPECT_EQ(page.WebPrints(kChart), 1);
     EXPECT_EQ(redrawOffWhilePrinting, 1);
     EXPECT_EQ(page.WebRedrawOffDepth(kChart), 0);

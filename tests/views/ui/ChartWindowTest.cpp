@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
@@ -33,6 +34,7 @@ namespace {
 using namespace qorguitest;
 using qor::graph_page_ids::kChart;
 using qor::sheet_ids::kGraphType;
+using qor::sheet_ids::kPrint;
 using qor::sheet_ids::kTabControl;
 
 // 300 records a minute apart with a sine-like temperature, a valve and a level; the third
@@ -295,6 +297,43 @@ TEST_F(ChartWindow, AChartWithoutPointsSaysWhyAndLabelsNoTimes)
     EXPECT_EQ(Script("document.querySelectorAll('.u-legend .u-series').length + ''"), "4");
     WaitLong([] { return false; }, 1);
     Screenshot("graph-view-empty", m_window);
+}
+
+// Print opens the print dialog (closed here with Escape); the file name and the filters stay in
+// the page for the printout, once, hidden on screen.
+TEST_F(ChartWindow, PrintLeavesOneCopyOfTheMarkupForPaperOnly)
+{
+    WindowManager manager;
+    CRecordFilter filter;
+    filter.m_bEnabled = true;
+    TagCondition condition;
+    condition.m_nTag = 1;
+    filter.m_conditions.push_back(condition);
+    m_file.SetFilter(filter);
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+
+    int shots = 0;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (shots++ == 0) Screenshot("graph-view-print-dialog");
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    for (int print = 0; print < 2; ++print) {
+        shots = 0;
+        closer.Start(1500);
+        m_sheet->OnCommand(kPrint);
+        closer.Stop();
+        EXPECT_GE(shots, 1) << "no print dialog to close";
+        EXPECT_EQ(Script("(function(){var m=document.querySelectorAll('body > #PrintChart');"
+                         "return m.length+' '+(m[0].nextElementSibling===document.getElementById('container'))+' '+"
+                         "getComputedStyle(m[0]).display;})()"),
+                  "1 true none");
+        const std::string text = Script("document.getElementById('PrintChart').textContent");
+        EXPECT_NE(text.find("FileName:LOG1.CSV"), std::string::npos) << text;
+        EXPECT_NE(text.find("Valve"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(m_window->IsEnabled());
 }
 
 }  // namespace
