@@ -127,23 +127,48 @@
         }
         var barWidth = step * 0.8 / Math.max(count, 1);
 
+        // The columns of tag `index`, beside those of the other tags at each time. Where columns
+        // are narrower than a pixel, each pixel column gets one from the lowest to the highest of
+        // its values (and 0), which is all that drawing every one of them would show.
         function columnPaths(index) {
-            var lefts = null;
-            return uPlot.paths.bars({
-                disp: {
-                    x0: {
-                        unit: 1,
-                        values: function () {
-                            if (lefts === null) {
-                                lefts = new Float64Array(points);
-                                for (var p = 0; p < points; ++p) lefts[p] = xs[p] - step * 0.4 + index * barWidth;
-                            }
-                            return lefts;
-                        }
-                    },
-                    size: { unit: 1, values: function () { return [barWidth]; } }
+            return function (u, seriesIdx, idx0, idx1) {
+                var ys = u.data[seriesIdx];
+                var box = u.bbox;
+                var xMin = u.scales.x.min, yMin = u.scales.y.min, yMax = u.scales.y.max;
+                var xScale = box.width / (u.scales.x.max - xMin);
+                var yScale = box.height / (yMax - yMin);
+                var shift = index * barWidth - step * 0.4;
+                var zero = Math.min(Math.max(0, yMin), yMax);
+                var width = barWidth * xScale;
+                var path = new Path2D();
+                function add(left, wide, low, high) {
+                    var top = box.top + (yMax - Math.max(high, zero)) * yScale;
+                    var bottom = box.top + (yMax - Math.min(low, zero)) * yScale;
+                    path.rect(left, top, wide, Math.max(bottom - top, 1));
                 }
-            });
+                var i;
+                if (width >= 1) {
+                    for (i = idx0; i <= idx1; ++i)
+                        add(box.left + (xs[i] + shift - xMin) * xScale, width, ys[i], ys[i]);
+                } else {
+                    var pixel = null, low = 0, high = 0;
+                    for (i = idx0; i <= idx1; ++i) {
+                        var at = Math.floor(box.left + (xs[i] + shift - xMin) * xScale);
+                        var value = ys[i];
+                        if (at !== pixel) {
+                            if (pixel !== null) add(pixel, 1, low, high);
+                            pixel = at;
+                            low = high = value;
+                        } else if (value < low) {
+                            low = value;
+                        } else if (value > high) {
+                            high = value;
+                        }
+                    }
+                    if (pixel !== null) add(pixel, 1, low, high);
+                }
+                return { stroke: path, fill: path, clip: null, band: null, gaps: null, flags: 0 };
+            };
         }
 
         var uSeries = [{

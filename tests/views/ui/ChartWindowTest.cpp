@@ -299,6 +299,41 @@ TEST_F(ChartWindow, AChartWithoutPointsSaysWhyAndLabelsNoTimes)
     Screenshot("graph-view-empty", m_window);
 }
 
+// 6,000 records a second apart, more than the plot has pixels: a level of 0 with one spike up
+// and one down.
+class ChartWindowSpikes : public ChartWindow {
+protected:
+    std::string Log() const override
+    {
+        std::string text = "Date,Time,Level\n";
+        for (int i = 0; i < 6000; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "10/08/2019,%02d:%02d:%02d,%4d\n", 6 + i / 3600, i / 60 % 60, i % 60,
+                          i == 2000 ? 100 : i == 4000 ? -100 : 0);
+            text += line;
+        }
+        return text;
+    }
+};
+
+TEST_F(ChartWindowSpikes, ColumnsNarrowerThanAPixelKeepEverySpike)
+{
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+    m_sheet->OnCommand(kGraphType);
+    ASSERT_TRUE(Drawn());
+    ASSERT_TRUE(m_chart->ChartDlg()->IsColumnChart());
+    // Whether the canvas has opaque ink around a record's time at a value's height.
+    EXPECT_EQ(Script("(function(){var u=window.qorChart,c=u.ctx,d=u.data[0];"
+                     "function ink(i,v){var x=Math.round(u.valToPos(d[i],'x',true)),y=Math.round(u.valToPos(v,'y',true));"
+                     "var p=c.getImageData(x-1,y,3,1).data;"
+                     "for(var k=0;k<p.length;k+=4)if(p[k+3]>128&&(p[k]<200||p[k+1]<200||p[k+2]<200))return 1;return 0;}"
+                     "return ''+ink(2000,90)+ink(4000,-90)+ink(3000,90)+ink(3000,-90);})()"),
+              "1100");
+    WaitLong([] { return false; }, 1);
+    Screenshot("graph-view-columns-spikes", m_window);
+}
+
 // Print opens the print dialog (closed here with Escape); the file name and the filters stay in
 // the page for the printout, once, hidden on screen.
 TEST_F(ChartWindow, PrintLeavesOneCopyOfTheMarkupForPaperOnly)
