@@ -132,7 +132,7 @@
         // its values (and 0), which is all that drawing every one of them would show.
         function columnPaths(index) {
             return function (u, seriesIdx, idx0, idx1) {
-                var ys = u.data[seriesIdx];
+                var values = u.data[seriesIdx];
                 var box = u.bbox;
                 var xMin = u.scales.x.min, yMin = u.scales.y.min, yMax = u.scales.y.max;
                 var xScale = box.width / (u.scales.x.max - xMin);
@@ -149,12 +149,12 @@
                 var i;
                 if (width >= 1) {
                     for (i = idx0; i <= idx1; ++i)
-                        add(box.left + (xs[i] + shift - xMin) * xScale, width, ys[i], ys[i]);
+                        add(box.left + (xs[i] + shift - xMin) * xScale, width, values[i], values[i]);
                 } else {
                     var pixel = null, low = 0, high = 0;
                     for (i = idx0; i <= idx1; ++i) {
                         var at = Math.floor(box.left + (xs[i] + shift - xMin) * xScale);
-                        var value = ys[i];
+                        var value = values[i];
                         if (at !== pixel) {
                             if (pixel !== null) add(pixel, 1, low, high);
                             pixel = at;
@@ -229,7 +229,7 @@
                     }
                 }
             },
-            // Labels centred on ticks at the plot's edges need half a label's room beside it.
+            // Time labels centred on ticks at the plot's edges need half a label's room beside them.
             padding: [null, function () { return Math.max(halfLabel, 8); }, null,
                       function (u) { return Math.max(halfLabel - (u.axes[1]._size || 0), 0); }],
             // A chart without points has no times or values to label.
