@@ -338,7 +338,9 @@ TEST_F(ChartWindowSpikes, ColumnsNarrowerThanAPixelKeepEverySpike)
 // the page for the printout, once, hidden on screen.
 TEST_F(ChartWindow, PrintLeavesOneCopyOfTheMarkupForPaperOnly)
 {
+    // The print dialog gets the keyboard (and the Escape that closes it) from a window manager.
     WindowManager manager;
+    ASSERT_TRUE(manager.Started());
     CRecordFilter filter;
     filter.m_bEnabled = true;
     TagCondition condition;
