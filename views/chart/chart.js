@@ -171,6 +171,45 @@
             };
         }
 
+        // The line of a tag. Where points lie closer than a pixel, each pixel column gets the
+        // line's first, lowest, highest and last value there, which is all that drawing every
+        // point would show, and far quicker to build and to draw.
+        function linePaths(u, seriesIdx, idx0, idx1) {
+            var values = u.data[seriesIdx];
+            var box = u.bbox;
+            var xScale = box.width / (u.scales.x.max - u.scales.x.min);
+            var yScale = box.height / (u.scales.y.max - u.scales.y.min);
+            var left = box.left - u.scales.x.min * xScale;
+            var top = box.top + u.scales.y.max * yScale;
+            var path = new Path2D();
+            var pixel = null, first = 0, low = 0, high = 0, last = 0;
+            function add() {
+                if (pixel === null) return;
+                path.lineTo(pixel, top - first * yScale);
+                if (low !== high) {
+                    path.lineTo(pixel, top - low * yScale);
+                    path.lineTo(pixel, top - high * yScale);
+                }
+                path.lineTo(pixel, top - last * yScale);
+            }
+            for (var i = idx0; i <= idx1; ++i) {
+                var at = Math.round(left + xs[i] * xScale);
+                var value = values[i];
+                if (at !== pixel) {
+                    add();
+                    if (pixel === null) path.moveTo(at, top - value * yScale);
+                    pixel = at;
+                    first = low = high = last = value;
+                } else {
+                    if (value < low) low = value;
+                    else if (value > high) high = value;
+                    last = value;
+                }
+            }
+            add();
+            return { stroke: path, fill: null, clip: null, band: null, gaps: null, flags: 0 };
+        }
+
         var uSeries = [{
             value: function (u, v) { return v == null ? "--" : formatTime(v, inputFormat); }
         }];
@@ -181,7 +220,7 @@
                 stroke: color,
                 width: column ? 0 : 1.5,
                 fill: column ? color : undefined,
-                paths: column ? columnPaths(t) : undefined,
+                paths: column ? columnPaths(t) : linePaths,
                 points: { show: false },
                 show: host.GetLegendVisibility(t)
             });

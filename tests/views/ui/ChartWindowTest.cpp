@@ -300,7 +300,7 @@ TEST_F(ChartWindow, AChartWithoutPointsSaysWhyAndLabelsNoTimes)
 }
 
 // 6,000 records a second apart, more than the plot has pixels: a level of 0 with one spike up
-// and one down.
+// and one down, each a single record.
 class ChartWindowSpikes : public ChartWindow {
 protected:
     std::string Log() const override
@@ -316,20 +316,25 @@ protected:
     }
 };
 
-TEST_F(ChartWindowSpikes, ColumnsNarrowerThanAPixelKeepEverySpike)
+TEST_F(ChartWindowSpikes, LinesAndColumnsNarrowerThanAPixelKeepEverySpike)
 {
+    // Whether the canvas has opaque ink around a record's time at a value's height.
+    const std::string inkAtSpikesAndBetween =
+        "(function(){var u=window.qorChart,c=u.ctx,d=u.data[0];"
+        "function ink(i,v){var x=Math.round(u.valToPos(d[i],'x',true)),y=Math.round(u.valToPos(v,'y',true));"
+        "var p=c.getImageData(x-1,y,3,1).data;"
+        "for(var k=0;k<p.length;k+=4)if(p[k+3]>128&&(p[k]<200||p[k+1]<200||p[k+2]<200))return 1;return 0;}"
+        "return ''+ink(2000,90)+ink(4000,-90)+ink(3000,90)+ink(3000,-90);})()";
     ShowAllRecords();
     ASSERT_TRUE(Drawn());
+    EXPECT_EQ(Script(inkAtSpikesAndBetween), "1100");
+    WaitLong([] { return false; }, 1);
+    Screenshot("graph-view-lines-spikes", m_window);
+
     m_sheet->OnCommand(kGraphType);
     ASSERT_TRUE(Drawn());
     ASSERT_TRUE(m_chart->ChartDlg()->IsColumnChart());
-    // Whether the canvas has opaque ink around a record's time at a value's height.
-    EXPECT_EQ(Script("(function(){var u=window.qorChart,c=u.ctx,d=u.data[0];"
-                     "function ink(i,v){var x=Math.round(u.valToPos(d[i],'x',true)),y=Math.round(u.valToPos(v,'y',true));"
-                     "var p=c.getImageData(x-1,y,3,1).data;"
-                     "for(var k=0;k<p.length;k+=4)if(p[k+3]>128&&(p[k]<200||p[k+1]<200||p[k+2]<200))return 1;return 0;}"
-                     "return ''+ink(2000,90)+ink(4000,-90)+ink(3000,90)+ink(3000,-90);})()"),
-              "1100");
+    EXPECT_EQ(Script(inkAtSpikesAndBetween), "1100");
     WaitLong([] { return false; }, 1);
     Screenshot("graph-view-columns-spikes", m_window);
 }
