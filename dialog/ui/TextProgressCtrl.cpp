@@ -12,20 +12,20 @@ CTextProgressCtrl::CTextProgressCtrl(wxWindow* parent, wxWindowID id, const wxPo
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CTextProgressCtrl::OnPaint, this);
+    m_paintLater.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PaintNow(); });
 }
 
 void CTextProgressCtrl::SetRange(int lower, int upper)
 {
-    const CProgressBarState before = m_state;
     m_state.SetRange(lower, upper);
-    Changed(before);
+    Changed();
 }
 
 void CTextProgressCtrl::SetPos(int pos)
 {
-    const CProgressBarState before = m_state;
     m_state.SetPos(pos);
-    Changed(before);
+    Changed();
 }
 
 void CTextProgressCtrl::SetStep(int step)
@@ -35,16 +35,14 @@ void CTextProgressCtrl::SetStep(int step)
 
 void CTextProgressCtrl::StepIt()
 {
-    const CProgressBarState before = m_state;
     m_state.StepIt();
-    Changed(before);
+    Changed();
 }
 
 void CTextProgressCtrl::SetShowText(bool show)
 {
-    const CProgressBarState before = m_state;
     m_state.SetShowText(show);
-    Changed(before);
+    Changed();
 }
 
 wxSize CTextProgressCtrl::DoGetBestSize() const
@@ -52,12 +50,30 @@ wxSize CTextProgressCtrl::DoGetBestSize() const
     return FromDIP(wxSize(100, 16));
 }
 
-void CTextProgressCtrl::Changed(const CProgressBarState& before)
+CTextProgressCtrl::Picture CTextProgressCtrl::Current(int width) const
 {
-    // A transfer moves the bar after every block: repaint only when the picture changes, and
-    // at once, since the run holds this thread.
-    const int width = GetClientSize().x - 2;
-    if (before.FilledLength(width) == m_state.FilledLength(width) && before.Text() == m_state.Text()) return;
+    return {m_state.FilledLength(width - 2), m_state.IsTextShown() ? m_state.Percent() : -1};
+}
+
+void CTextProgressCtrl::Changed()
+{
+    if (Current(GetClientSize().x) == m_painted) {
+        if (m_paintLater.IsRunning()) m_paintLater.Stop();
+        return;
+    }
+    const auto since = std::chrono::steady_clock::now() - m_paintedAt;
+    if (since >= kPaintInterval)
+        PaintNow();
+    else if (!m_paintLater.IsRunning())
+        m_paintLater.StartOnce(
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(kPaintInterval - since).count()));
+}
+
+void CTextProgressCtrl::PaintNow()
+{
+    if (m_paintLater.IsRunning()) m_paintLater.Stop();
+    m_paintedAt = std::chrono::steady_clock::now();
+    // At once: the work that moves the bar usually holds this thread.
     Refresh(false);
     Update();
 }
@@ -65,7 +81,9 @@ void CTextProgressCtrl::Changed(const CProgressBarState& before)
 void CTextProgressCtrl::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    Draw(dc, GetClientRect());
+    const wxRect area = GetClientRect();
+    Draw(dc, area);
+    m_painted = Current(area.width);
 }
 
 void CTextProgressCtrl::Draw(wxDC& dc, const wxRect& all) const

@@ -1,11 +1,16 @@
 #pragma once
 // A progress bar that draws its position within its range and, once SetShowText(true) is
 // called, its percentage centred on the bar: in the highlight's text colour over the filled
-// part and in the window's text colour over the rest.
+// part and in the window's text colour over the rest. Its state follows every call at once;
+// the picture follows at most every kPaintInterval, and the latest state is always drawn
+// within that time once events are handled.
 
 #include "dialog/ProgressBarState.h"
 
 #include <wx/control.h>
+#include <wx/timer.h>
+
+#include <chrono>
 
 class wxDC;
 
@@ -13,6 +18,10 @@ namespace qor::ui {
 
 class CTextProgressCtrl final : public wxControl {
 public:
+    // Work that holds the user-interface thread moves the bar thousands of times a second, and
+    // each picture costs a redraw of the window around it (milliseconds under GTK).
+    static constexpr std::chrono::milliseconds kPaintInterval{100};
+
     CTextProgressCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
     void SetRange(int lower, int upper);
@@ -30,10 +39,22 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
+    // What a picture shows: the filled pixels and the percentage (-1 while the text is off).
+    struct Picture {
+        int fill = -1;
+        int percent = -1;
+        bool operator==(const Picture&) const = default;
+    };
+
     void OnPaint(wxPaintEvent& event);
-    void Changed(const CProgressBarState& before);
+    Picture Current(int width) const;
+    void Changed();
+    void PaintNow();
 
     CProgressBarState m_state;
+    Picture m_painted;
+    std::chrono::steady_clock::time_point m_paintedAt;
+    wxTimer m_paintLater;
 };
 
 }  // namespace qor::ui

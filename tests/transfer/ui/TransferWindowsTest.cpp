@@ -267,4 +267,32 @@ TEST(TextProgressCtrl, DrawsTheFilledShareAndItsPercentage)
     Flush();
 }
 
+// Work on this thread moves a bar thousands of times a second: a burst of moves is drawn once
+// or twice, not per pixel, and the last position is drawn soon after once events are handled.
+TEST(TextProgressCtrl, DrawsABurstOfMovesOnceAndTheLastOneSoonAfter)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bar", wxDefaultPosition, wxSize(260, 80));
+    auto* bar = new CTextProgressCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(202, 20));
+    bar->SetShowText(true);
+    frame->Show();
+    ASSERT_TRUE(WaitFor([&] { return bar->IsShownOnScreen(); }));
+    Flush();
+    int paints = 0;
+    int paintedPos = -1;
+    bar->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++paints;
+        paintedPos = bar->State().GetPos();
+        event.Skip();
+    });
+
+    bar->SetRange(0, 1000);
+    for (int pos = 1; pos <= 1000; ++pos) bar->SetPos(pos);
+    // A loaded machine may pause the loop past the interval once or twice; per pixel it would
+    // be two hundred.
+    EXPECT_LE(paints, 3);
+    EXPECT_TRUE(WaitFor([&] { return paintedPos == 1000; }));
+    frame->Destroy();
+    Flush();
+}
+
 }  // namespace
