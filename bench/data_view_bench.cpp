@@ -18,6 +18,7 @@
 #include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
 #include "dialog/PromptService.h"
+#include "dialog/ui/ToolkitSettings.h"
 #include "dialog/ui/VirtualListCtrl.h"
 #include "dialog/ui/WxDialogView.h"
 #include "resources/ViewerTemplates.h"
@@ -431,6 +432,7 @@ int main(int argc, char** argv)
         return 1;
     }
     wxTheApp->CallOnInit();
+    qor::ui::SetUpToolkit();
     qorbench::SummaryReporter reporter;
     {
         wxGUIEventLoop loop;

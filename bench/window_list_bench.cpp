@@ -15,6 +15,7 @@
 #include "link/CommInterface.h"
 #include "resources/MainWindowTemplates.h"
 #include "dialog/PromptService.h"
+#include "dialog/ui/ToolkitSettings.h"
 #include "dialog/ui/WxDialogView.h"
 #include "sim/CardFolder.h"
 #include "sim/CardSession.h"
@@ -190,6 +191,7 @@ int main(int argc, char** argv)
         return 1;
     }
     wxTheApp->CallOnInit();
+    qor::ui::SetUpToolkit();
     qorbench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -10,6 +10,7 @@
 #include "app/ui/WxSettingsStore.h"
 #include "resources/MainWindowTemplates.h"
 #include "resources/Strings.h"
+#include "dialog/ui/ToolkitSettings.h"
 #include "dialog/ui/WxDialogView.h"
 #include "dialog/ui/WxPromptService.h"
 #include "dialog/ui/WxText.h"
@@ -32,6 +33,7 @@ public:
     {
         SetAppName("QorFileManager");
         SetAppDisplayName(qor::ui::ToWx(qor::strings::kAppName));
+        qor::ui::SetUpToolkit();
         const std::filesystem::path executable = qor::ui::FromWx(wxStandardPaths::Get().GetExecutablePath());
 
         m_store = std::make_unique<CWxSettingsStore>(SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));

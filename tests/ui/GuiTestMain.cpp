@@ -1,6 +1,8 @@
 // Entry point of the GUI tests: starts wx without a main loop, turns wx assertions into test
 // failures (instead of message boxes that would wait for a user), and runs the tests.
 
+#include "dialog/ui/ToolkitSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -34,6 +36,7 @@ int main(int argc, char** argv)
     }
     wxSetAssertHandler(FailOnAssert);
     wxTheApp->CallOnInit();
+    qor::ui::SetUpToolkit();
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

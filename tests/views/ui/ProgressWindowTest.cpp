@@ -53,6 +53,7 @@ protected:
     qor::CDialogBehaviour m_owner;
     std::unique_ptr<qor::ui::CWxDialogView> m_view;
     qor::ui::CTemplateDialog* m_window = nullptr;
+    int m_ownerPaints = 0;
 };
 
 TEST_F(ProgressWindowOnScreen, LooksAsItsTemplateSaysOverADisabledOwner)
@@ -129,6 +130,27 @@ TEST_F(ProgressWindowOnScreen, TheBusyAnimationMovesTheBarWhileTheLoopRuns)
     progress.CloseProgress();
     EXPECT_FALSE(progress.IsBusy());
     EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+// The owner is disabled and goes behind the progress window: it is redrawn for that, not
+// faded frame by frame while the work handles one event per step.
+TEST_F(ProgressWindowOnScreen, ItsOwnerIsRedrawnForTheChangeNotFadedFrameByFrame)
+{
+    // The window outlives this test's body; the fixture outlives the window.
+    m_window->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        ++m_ownerPaints;
+        event.Skip();
+    });
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    CDlgProgressDlg progress(*m_view, "", false);
+    progress.SetProgressRange(0, 100);
+    for (std::uint32_t pos = 1; pos <= 100; ++pos) {
+        wxMilliSleep(4);
+        progress.SetProgressPos(pos);
+    }
+    progress.CloseProgress();
+    EXPECT_LE(m_ownerPaints, 4);
 }
 
 }  // namespace
