@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -21,11 +22,19 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower)
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+// "Reading %u of %u records...", made without printf: a read reports after every chunk.
 void ShowReadStatus(IReadProgress* pProgress, std::uint32_t done, std::uint32_t count)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "Reading %u of %u records...", done, count);
-    pProgress->SetStatusText(text);
+    constexpr std::string_view kReading = "Reading ";
+    constexpr std::string_view kOf = " of ";
+    constexpr std::string_view kRecords = " records...";
+    std::array<char, 64> text{};
+    char* p = std::copy(kReading.begin(), kReading.end(), text.data());
+    p = std::to_chars(p, text.data() + text.size(), done).ptr;
+    p = std::copy(kOf.begin(), kOf.end(), p);
+    p = std::to_chars(p, text.data() + text.size(), count).ptr;
+    p = std::copy(kRecords.begin(), kRecords.end(), p);
+    pProgress->SetStatusText(std::string_view(text.data(), static_cast<std::size_t>(p - text.data())));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ public:
     static constexpr int kDrainMilliseconds = 1000;
     // A read reports after every 254 bytes; the status line shows a new text at most this
     // often (and always at the end of the range), so that redrawing it does not slow the read.
-    static constexpr std::chrono::milliseconds kStatusInterval{50};
+    static constexpr std::chrono::milliseconds kStatusInterval{250};
 
     // Shows the window at once, centred over `owner`, which must outlive it. Unless
     // `bPlainBar`, the bar shows its percentage.
