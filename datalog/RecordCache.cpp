@@ -17,13 +17,6 @@ std::uint32_t MostRecords(std::uint32_t lineLength)
 
 }  // namespace
 
-std::string_view CRecordView::Field(std::size_t i) const
-{
-    const Span s = m_pSpans[i];
-    if (s.begin & kRewritten) return std::string_view(*m_pRewritten).substr(s.begin & ~kRewritten, s.length);
-    return {m_pLine + s.begin, s.length};
-}
-
 CRecordCache::CRecordCache() = default;
 CRecordCache::~CRecordCache() = default;
 

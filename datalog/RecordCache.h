@@ -24,6 +24,7 @@ public:
     std::size_t FieldCount() const { return m_nFieldCount; }
     // Field 0 is the date, 1 the time, then one value per tag; trimmed, quotes removed.
     std::string_view Field(std::size_t i) const;
+    std::size_t FieldLength(std::size_t i) const { return m_pSpans[i].length; }
     // The record's line as it stands on the card, line end included.
     std::string_view Line() const { return {m_pLine, m_nLineLength}; }
 
@@ -42,6 +43,14 @@ private:
     const Span* m_pSpans = nullptr;
     const std::string* m_pRewritten = nullptr;
 };
+
+// Inline: every walk of a million records asks for several fields of each.
+inline std::string_view CRecordView::Field(std::size_t i) const
+{
+    const Span s = m_pSpans[i];
+    if (s.begin & kRewritten) return std::string_view(*m_pRewritten).substr(s.begin & ~kRewritten, s.length);
+    return {m_pLine + s.begin, s.length};
+}
 
 class CRecordCache {
     using Span = CRecordView::Span;
