@@ -30,10 +30,12 @@ class WidestTexts {
 public:
     static constexpr std::size_t kKeep = 8;
 
+    // Whether a text of this length could enter: only a longer one enters a full set. Asked
+    // before the text is fetched, for a million rows.
+    bool Wants(std::size_t length) const { return m_texts.size() < kKeep || length > m_shortest; }
     void Note(std::string_view text)
     {
-        // Only a longer text enters a full set; the common case costs one comparison.
-        if (m_texts.size() == kKeep && text.size() <= m_shortest) return;
+        if (!Wants(text.size())) return;
         if (std::find(m_texts.begin(), m_texts.end(), text) != m_texts.end()) return;
         if (m_texts.size() == kKeep) {
             const auto shortest = std::min_element(m_texts.begin(), m_texts.end(),
@@ -62,7 +64,7 @@ public:
         const std::size_t day = time.wDayOfWeek < 7 ? time.wDayOfWeek : 7;
         const std::size_t month = time.wMonth <= 12 ? time.wMonth : 0;
         Sample& s = m_samples[day * 13 + month];
-        const std::size_t length = record.Field(1).size();
+        const std::size_t length = record.FieldLength(1);
         if (s.index == 0 || length > s.timeLength) s = {record.Index(), length};
     }
     std::vector<std::uint32_t> Indices() const
@@ -221,8 +223,10 @@ void CFileDataPage::LoadRecords()
                 m_rows.push_back(record.Index());
                 widestIndex = record.Index();
                 times.Note(time, record);
-                for (std::size_t t = 0; t < tags.size() && kFirstTagColumn + t < record.FieldCount(); ++t)
-                    tags[t].Note(record.Field(kFirstTagColumn + t));
+                const std::size_t fields = std::min(record.FieldCount(), kFirstTagColumn + tags.size());
+                for (std::size_t c = kFirstTagColumn; c < fields; ++c)
+                    if (WidestTexts& widest = tags[c - kFirstTagColumn]; widest.Wants(record.FieldLength(c)))
+                        widest.Note(record.Field(c));
             }
         }
         if (k % kProgressStep == 0 || k + 1 == n) {
@@ -233,19 +237,20 @@ void CFileDataPage::LoadRecords()
     }
     m_order.resize(m_rows.size());
     for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i] = static_cast<int>(i);
-    ShowRows();
-
     std::vector<std::vector<std::string>> candidates(m_headers.size());
     if (!m_rows.empty()) {
         candidates[kIndexColumn] = {std::to_string(widestIndex)};
         for (const std::uint32_t index : times.Indices()) candidates[kTimeColumn].push_back(TimeText(index));
         for (std::size_t t = 0; t < tags.size(); ++t) candidates[kFirstTagColumn + t] = tags[t].Texts();
     }
-    FitColumns(candidates);
 
     progress.CloseProgress();
     sheet.EnableWindow(true);
     sheet.ActivateWindow();
+    // The rows show once the sheet takes input again: GTK draws a disabled window's table
+    // greyed, and would draw it twice.
+    ShowRows();
+    FitColumns(candidates);
 }
 
 void CFileDataPage::ShowRows()
