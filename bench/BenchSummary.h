@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,15 @@ namespace qorbench {
 inline double Min(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// The processor time of the calling thread. Beside the wall time it shows what a side's own
+// work costs on this thread, however long other programs kept it waiting on a loaded machine.
+inline double ThreadCpuMilliseconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Prints as usual and keeps the aggregated counters for the summary: those of the last run, and

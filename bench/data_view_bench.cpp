@@ -11,7 +11,9 @@
 // 4. The export: bytes per second of WriteCsvFile (through a file beside the target, synced and
 //    renamed into place), beside writing the same bytes with one buffered stream.
 //
-// Needs a display: run it under xvfb-run. The summary gives each as a multiple of its reference.
+// Needs a display: run it under xvfb-run. The summary gives each as a multiple of its reference,
+// and for the activation the processor time of this thread on each side (steadier on a loaded
+// machine).
 
 #include "bench/BenchUi.h"
 #include "bench/BenchSummary.h"
@@ -150,11 +152,15 @@ public:
     {
         if (!armed || event.GetEventType() != wxEVT_PAINT || painted) return Event_Skip;
         auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-        if (window == m_list || (window != nullptr && window->GetParent() == m_list)) painted = Clock::now();
+        if (window == m_list || (window != nullptr && window->GetParent() == m_list)) {
+            painted = Clock::now();
+            paintedCpu = qorbench::ThreadCpuMilliseconds();
+        }
         return Event_Skip;
     }
     bool armed = true;
     std::optional<Clock::time_point> painted;
+    double paintedCpu = 0;
 
 private:
     wxWindow* m_list;
@@ -187,29 +193,37 @@ void SetFilter(bool on)
     file.SetFilter(filter);
 }
 
-std::optional<double> ActivateThePage()
+// One side's wall time and the processor time of this thread over the same stretch.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+std::optional<Timing> ActivateThePage()
 {
     Fixture& f = TheFixture();
     // Loading pumps events; a paint of the still empty list then does not count.
     ListPaint paint(&f.List());
     paint.armed = false;
     const auto start = Clock::now();
+    const double startCpu = qorbench::ThreadCpuMilliseconds();
     f.File().SetDataViewDirty(true);
     f.Page().OnDeferred(CFileDataPage::kViewRefresh);
     paint.armed = true;
     f.List().Refresh();
     if (!WaitForPaint(paint) || f.File().IsDataViewDirty()) return std::nullopt;
-    return Milliseconds(*paint.painted - start);
+    return Timing{Milliseconds(*paint.painted - start), paint.paintedCpu - startCpu};
 }
 
-double BareFilterPass(std::size_t& shown)
+Timing BareFilterPass(std::size_t& shown)
 {
     CDataLogFile& file = TheFixture().File();
     const auto start = Clock::now();
+    const double startCpu = qorbench::ThreadCpuMilliseconds();
     shown = 0;
     for (const CRecordView record : file.Cache())
         if (!file.IsRecordFilteredOut(record)) ++shown;
-    return Milliseconds(Clock::now() - start);
+    return {Milliseconds(Clock::now() - start), qorbench::ThreadCpuMilliseconds() - startCpu};
 }
 
 void BM_ActivateBesideOneFilterPass(benchmark::State& state)
@@ -222,8 +236,8 @@ void BM_ActivateBesideOneFilterPass(benchmark::State& state)
     SetFilter(filterOn);
     int round = 0;
     for (auto _ : state) {
-        std::optional<double> page;
-        double bare = 0;
+        std::optional<Timing> page;
+        Timing bare;
         std::size_t shown = 0;
         if (round++ % 2 == 0) {
             page = ActivateThePage();
@@ -237,11 +251,13 @@ void BM_ActivateBesideOneFilterPass(benchmark::State& state)
             state.SkipWithError("the table did not load or paint");
             return;
         }
-        state.SetIterationTime(*page / 1000.0);
+        state.SetIterationTime(page->wall / 1000.0);
         const std::string tag = filterOn ? "_filter_on" : "_filter_off";
-        state.counters["activate_ms" + tag] = *page;
-        state.counters["filter_pass_ms" + tag] = bare;
-        state.counters["activate/pass" + tag] = *page / bare;
+        state.counters["activate_ms" + tag] = page->wall;
+        state.counters["filter_pass_ms" + tag] = bare.wall;
+        state.counters["activate/pass" + tag] = page->wall / bare.wall;
+        state.counters["activate_cpu_ms" + tag] = page->cpu;
+        state.counters["filter_pass_cpu_ms" + tag] = bare.cpu;
         state.counters["rows" + tag] = static_cast<double>(shown);
     }
 }
@@ -444,10 +460,12 @@ int main(int argc, char** argv)
         for (const std::string tag : {"_filter_off", "_filter_on"})
             if (reporter.Value(statistic, "activate/pass" + tag) > 0)
                 std::printf("%-6s activating the Data View (%s, %.0f rows) %.0f ms; one bare filter pass %.0f ms; "
-                            "activate/pass %.2f (target 1.5)\n",
+                            "activate/pass %.2f (target 1.5); this thread's CPU %.0f and %.0f ms\n",
                             statistic, tag.c_str() + 1, reporter.Value(statistic, "rows" + tag),
                             reporter.Value(statistic, "activate_ms" + tag), reporter.Value(statistic, "filter_pass_ms" + tag),
-                            reporter.Value(statistic, "activate/pass" + tag));
+                            reporter.Value(statistic, "activate/pass" + tag),
+                            reporter.Value(statistic, "activate_cpu_ms" + tag),
+                            reporter.Value(statistic, "filter_pass_cpu_ms" + tag));
         if (reporter.Value(statistic, "sort/stable_sort") > 0)
             std::printf("%-6s sorting 1,000,000 rows by a numeric column %.0f ms; std::stable_sort by the same texts %.0f ms; "
                         "ratio %.2f\n",

@@ -11,7 +11,8 @@
 //    ClearCache and ReadRecords(All) on a reader of its own.
 //
 // Each repetition runs both sides back to back, in alternating order. Needs a display: run it
-// under xvfb-run. The summary gives the viewer's time as a multiple of the bare time.
+// under xvfb-run. The summary gives the viewer's time as a multiple of the bare time, and the
+// processor time of the user-interface thread on each side (steadier on a loaded machine).
 
 #include "bench/BenchUi.h"
 #include "bench/BenchSummary.h"
@@ -20,6 +21,7 @@
 #include "datalog/DataLogSource.h"
 #include "dialog/PromptService.h"
 #include "dialog/RadioGroup.h"
+#include "dialog/ui/ToolkitSettings.h"
 #include "dialog/ui/WxDialogView.h"
 #include "dorrel/PanelServer.h"
 #include "link/CommInterface.h"
@@ -124,6 +126,13 @@ double Milliseconds(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// One side's wall time and the processor time of this thread (the user-interface thread;
+// the emulated panel answers on threads of its own) over the same stretch.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
 // The viewer's sheet window while it is shown.
 qor::ui::CTemplateDialog* ShownSheet()
 {
@@ -146,6 +155,7 @@ public:
         qor::ui::CTemplateDialog* sheet = ShownSheet();
         if (window == nullptr || sheet == nullptr || wxGetTopLevelParent(window) != sheet) return Event_Skip;
         painted = Clock::now();
+        paintedCpu = qorbench::ThreadCpuMilliseconds();
         sheet->CallAfter([sheet] {
             auto* close = dynamic_cast<wxButton*>(sheet->FindWindow(qor::kIdCancel));
             wxCommandEvent click(wxEVT_BUTTON, qor::kIdCancel);
@@ -155,34 +165,37 @@ public:
         return Event_Skip;
     }
     std::optional<Clock::time_point> painted;
+    double paintedCpu = 0;
 };
 
 // From the entry to the sheet's first paint, or nothing on failure.
-std::optional<double> OpenViewer()
+std::optional<Timing> OpenViewer()
 {
     Fixture& f = TheFixture();
     FirstPaint paint;
     const auto start = Clock::now();
+    const double startCpu = qorbench::ThreadCpuMilliseconds();
     CCommInterface channel("127.0.0.1", f.Port());
     ViewDataLogFile(f.Owner(), channel, kName, f.Prompts());
     if (!paint.painted || f.Prompts().messages != 0) return std::nullopt;
-    return Milliseconds(*paint.painted - start);
+    return Timing{Milliseconds(*paint.painted - start), paint.paintedCpu - startCpu};
 }
 
 // The same reads without a window: a new channel, Open, the last 10 records.
-std::optional<double> OpenBare()
+std::optional<Timing> OpenBare()
 {
     Fixture& f = TheFixture();
     const auto start = Clock::now();
+    const double startCpu = qorbench::ThreadCpuMilliseconds();
     CCommInterface channel("127.0.0.1", f.Port());
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
     CDataLogFile file(&source, &f.Prompts());
     if (!file.Open(kName)) return std::nullopt;
     file.ReadRecords(ReadMode::Last, 0);
-    const double ms = Milliseconds(Clock::now() - start);
+    const Timing timing{Milliseconds(Clock::now() - start), qorbench::ThreadCpuMilliseconds() - startCpu};
     if (file.Cache().Size() != CDataLogFile::kDefaultReadCount) return std::nullopt;
-    return ms;
+    return timing;
 }
 
 void BM_OpenViewerBesideBareReads(benchmark::State& state)
@@ -196,8 +209,8 @@ void BM_OpenViewerBesideBareReads(benchmark::State& state)
     TheFixture().SetReplyDelay(std::chrono::milliseconds(state.range(0)));
     int round = 0;
     for (auto _ : state) {
-        std::optional<double> viewer;
-        std::optional<double> bare;
+        std::optional<Timing> viewer;
+        std::optional<Timing> bare;
         if (round++ % 2 == 0) {
             viewer = OpenViewer();
             bare = OpenBare();
@@ -210,11 +223,13 @@ void BM_OpenViewerBesideBareReads(benchmark::State& state)
             state.SkipWithError(("the viewer did not open: " + TheFixture().Prompts().last).c_str());
             return;
         }
-        state.SetIterationTime(*viewer / 1000.0);
+        state.SetIterationTime(viewer->wall / 1000.0);
         const std::string delay = std::to_string(state.range(0));
-        state.counters["viewer_ms_" + delay] = *viewer;
-        state.counters["open_bare_ms_" + delay] = *bare;
-        state.counters["viewer/bare_" + delay] = *viewer / *bare;
+        state.counters["viewer_ms_" + delay] = viewer->wall;
+        state.counters["open_bare_ms_" + delay] = bare->wall;
+        state.counters["viewer/bare_" + delay] = viewer->wall / bare->wall;
+        state.counters["viewer_cpu_ms_" + delay] = viewer->cpu;
+        state.counters["open_bare_cpu_ms_" + delay] = bare->cpu;
     }
     TheFixture().SetReplyDelay(std::chrono::milliseconds(0));
 }
@@ -251,19 +266,20 @@ private:
     std::unique_ptr<qor::ui::CWxDialogView> m_view;
 };
 
-std::optional<double> ReadAllOnThePage()
+std::optional<Timing> ReadAllOnThePage()
 {
     OpenSheet sheet;
     if (sheet.Page() == nullptr) return std::nullopt;
     const auto start = Clock::now();
+    const double startCpu = qorbench::ThreadCpuMilliseconds();
     sheet.Page()->OnAddRecords(true);
-    const double ms = Milliseconds(Clock::now() - start);
+    const Timing timing{Milliseconds(Clock::now() - start), qorbench::ThreadCpuMilliseconds() - startCpu};
     if (sheet.File().Cache().Size() != TheFixture().Records() || TheFixture().Prompts().messages != 0)
         return std::nullopt;
-    return ms;
+    return timing;
 }
 
-std::optional<double> ReadAllBare()
+std::optional<Timing> ReadAllBare()
 {
     CCommInterface channel("127.0.0.1", TheFixture().Port());
     CCardFileAccess card(&channel);
@@ -272,11 +288,12 @@ std::optional<double> ReadAllBare()
     if (!file.Open(kName)) return std::nullopt;
     file.ReadRecords(ReadMode::Last, 0);
     const auto start = Clock::now();
+    const double startCpu = qorbench::ThreadCpuMilliseconds();
     file.ClearCache();
     file.ReadRecords(ReadMode::All, 0);
-    const double ms = Milliseconds(Clock::now() - start);
+    const Timing timing{Milliseconds(Clock::now() - start), qorbench::ThreadCpuMilliseconds() - startCpu};
     if (file.Cache().Size() != TheFixture().Records()) return std::nullopt;
-    return ms;
+    return timing;
 }
 
 void BM_ReadAllOnThePageBesideReadRecords(benchmark::State& state)
@@ -289,8 +306,8 @@ void BM_ReadAllOnThePageBesideReadRecords(benchmark::State& state)
     wxEventLoopActivator active(&loop);
     int round = 0;
     for (auto _ : state) {
-        std::optional<double> page;
-        std::optional<double> bare;
+        std::optional<Timing> page;
+        std::optional<Timing> bare;
         if (round++ % 2 == 0) {
             page = ReadAllOnThePage();
             qorbench::Flush();
@@ -304,10 +321,12 @@ void BM_ReadAllOnThePageBesideReadRecords(benchmark::State& state)
             state.SkipWithError(("a read failed: " + TheFixture().Prompts().last).c_str());
             return;
         }
-        state.SetIterationTime(*page / 1000.0);
-        state.counters["page_ms"] = *page;
-        state.counters["read_bare_ms"] = *bare;
-        state.counters["page/bare"] = *page / *bare;
+        state.SetIterationTime(page->wall / 1000.0);
+        state.counters["page_ms"] = page->wall;
+        state.counters["read_bare_ms"] = bare->wall;
+        state.counters["page/bare"] = page->wall / bare->wall;
+        state.counters["page_cpu_ms"] = page->cpu;
+        state.counters["read_bare_cpu_ms"] = bare->cpu;
     }
 }
 
@@ -341,6 +360,7 @@ int main(int argc, char** argv)
         return 1;
     }
     wxTheApp->CallOnInit();
+    qor::ui::SetUpToolkit();
     qorbench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -348,15 +368,18 @@ int main(int argc, char** argv)
         for (const std::string delay : {"0", "5"})
             if (reporter.Value(statistic, "viewer/bare_" + delay) > 0)
                 std::printf("%-6s answers %s ms late: opening the viewer %.1f ms; bare open and last 10 records %.1f "
-                            "ms; viewer/bare %.2f (target 1.5)\n",
+                            "ms; viewer/bare %.2f (target 1.5); this thread's CPU %.1f and %.1f ms\n",
                             statistic, delay.c_str(), reporter.Value(statistic, "viewer_ms_" + delay),
                             reporter.Value(statistic, "open_bare_ms_" + delay),
-                            reporter.Value(statistic, "viewer/bare_" + delay));
+                            reporter.Value(statistic, "viewer/bare_" + delay),
+                            reporter.Value(statistic, "viewer_cpu_ms_" + delay),
+                            reporter.Value(statistic, "open_bare_cpu_ms_" + delay));
         if (reporter.Value(statistic, "page/bare") > 0)
             std::printf("%-6s reading all %u records on the page %.0f ms; ReadRecords alone %.0f ms; page/bare %.3f "
-                        "(target 1.10)\n",
+                        "(target 1.10); this thread's CPU %.0f and %.0f ms\n",
                         statistic, TheFixture().Records(), reporter.Value(statistic, "page_ms"),
-                        reporter.Value(statistic, "read_bare_ms"), reporter.Value(statistic, "page/bare"));
+                        reporter.Value(statistic, "read_bare_ms"), reporter.Value(statistic, "page/bare"),
+                        reporter.Value(statistic, "page_cpu_ms"), reporter.Value(statistic, "read_bare_cpu_ms"));
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
