@@ -632,9 +632,18 @@ void CWxDialogView::AddPage(int id, const DialogTemplate& page, CDialogBehaviour
     Quiet quiet(*this);
     auto* window = new CTemplatePage(book, page);
     book->AddPage(window, ToWx(page.title), false);
-    m_pages[id].push_back({window, &behaviour, nullptr});
+    std::vector<PageSlot>& pages = m_pages[id];
     // The sheet grows to hold its largest page, as its template's tab control may be smaller.
-    if (CTemplateDialog* sheet = Window()) sheet->GrowClientArea(book->CalcSizeFromPage(window->TemplateSize()) - book->GetSize());
+    // Asking the tab control costs milliseconds, and a sheet's pages are mostly of one size.
+    const wxSize size = window->TemplateSize();
+    const bool held = std::any_of(pages.begin(), pages.end(), [&](const PageSlot& slot) {
+        if (!slot.window) return false;
+        const wxSize other = slot.window->TemplateSize();
+        return other.x >= size.x && other.y >= size.y;
+    });
+    pages.push_back({window, &behaviour, nullptr});
+    if (CTemplateDialog* sheet = Window(); sheet != nullptr && !held)
+        sheet->GrowClientArea(book->CalcSizeFromPage(size) - book->GetSize());
 }
 
 void CWxDialogView::SetActivePage(int id, int page)
