@@ -1,7 +1,7 @@
 #include "card/CardDateTime.h"
 
 #include <chrono>
-#include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -38,12 +38,29 @@ int CCardDateTime::GetDayOfWeek() const
 std::string FormatCardDateTime(const CCardDateTime& dateTime)
 {
     if (!dateTime.IsValid()) return "Invalid DateTime";
-    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    char text[64];
-    std::snprintf(text, sizeof text, "%s, %s %02d, %d, %02d:%02d:%02d", kDays[dateTime.GetDayOfWeek()],
-                  kMonths[dateTime.GetMonth() - 1], dateTime.GetDay(), dateTime.GetYear(), dateTime.GetHour(),
-                  dateTime.GetMinute(), dateTime.GetSecond());
+    static constexpr std::string_view kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    // "%s, %s %02d, %d, %02d:%02d:%02d" made by hand: the viewer's table and export make one
+    // per record. A valid time has a year of 100 to 9999 and every other field below 100.
+    const auto twoDigits = [](std::string& text, int value) {
+        text += static_cast<char>('0' + value / 10);
+        text += static_cast<char>('0' + value % 10);
+    };
+    std::string text;
+    text.reserve(28);
+    text += kDays[dateTime.GetDayOfWeek()];
+    text += ", ";
+    text += kMonths[dateTime.GetMonth() - 1];
+    text += ' ';
+    twoDigits(text, dateTime.GetDay());
+    text += ", ";
+    text += std::to_string(dateTime.GetYear());
+    text += ", ";
+    twoDigits(text, dateTime.GetHour());
+    text += ':';
+    twoDigits(text, dateTime.GetMinute());
+    text += ':';
+    twoDigits(text, dateTime.GetSecond());
     return text;
 }

@@ -5,7 +5,6 @@
 #include "panels/StringFields.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -67,9 +66,11 @@ std::string FormatRecordTimeText(const SYSTEMTIME& time, bool milliseconds)
     std::string text = FormatCardDateTime(
         CCardDateTime::FromFields(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond));
     if (milliseconds) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ":%03u", static_cast<unsigned>(time.wMilliseconds));
-        text += suffix;
+        // ":%03u"
+        const std::string digits = std::to_string(time.wMilliseconds);
+        text += ':';
+        text.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
+        text += digits;
     }
     return text;
 }
