@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <system_error>
 
@@ -117,10 +118,13 @@ int CompareNoCase(std::string_view a, std::string_view b)
 void AppendQuoted(std::string& out, std::string_view text)
 {
     out += '"';
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        out += c;
+    // Whole stretches between quotes at once: the export quotes every cell of a million rows.
+    for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"')) {
+        out.append(text.substr(0, quote + 1));
+        out += '"';
+        text.remove_prefix(quote + 1);
     }
+    out.append(text);
     out += '"';
 }
 
@@ -428,12 +432,12 @@ bool CFileDataPage::WriteCsvFile(const std::filesystem::path& target)
     }
     const CRecordCache& cache = m_pDataLogFile->Cache();
     const std::size_t columns = m_headers.size();
-    char number[16];
+    std::array<char, 16> number{};
     for (int row = 0; row < GetRowCount(); ++row) {
         const std::uint32_t index = RecordIndexOfRow(row);
         const auto it = cache.Find(index);
-        const int length = std::snprintf(number, sizeof number, "%u", index);
-        AppendQuoted(out, std::string_view(number, static_cast<std::size_t>(length)));
+        const char* const end = std::to_chars(number.data(), number.data() + number.size(), index).ptr;
+        AppendQuoted(out, std::string_view(number.data(), static_cast<std::size_t>(end - number.data())));
         out += ',';
         if (it == cache.end()) {
             AppendQuoted(out, {});
