@@ -89,15 +89,9 @@ bool IsAllDigits(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Two digit strings as the numbers they are, whatever their length.
-int CompareNumbers(std::string_view a, std::string_view b)
-{
-    a.remove_prefix(std::min(a.find_first_not_of('0'), a.size()));
-    b.remove_prefix(std::min(b.find_first_not_of('0'), b.size()));
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    const int c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
+// Significant digits that always fit in 64 bits.
+constexpr std::size_t kValueDigits = 19;
+
 
 char LowerAscii(char c)
 {
@@ -296,9 +290,31 @@ std::string CFileDataPage::CellText(int row, int column) const
     return std::string(FieldOfRow(row, column));
 }
 
+CFileDataPage::SortKey CFileDataPage::MakeSortKey(std::string_view text)
+{
+    SortKey key;
+    key.text = text;
+    key.digits = IsAllDigits(text);
+    if (!key.digits) return key;
+    const std::size_t significant = text.size() - std::min(text.find_first_not_of('0'), text.size());
+    key.length = significant;
+    if (significant <= kValueDigits)
+        for (const char c : text.substr(text.size() - significant)) key.value = key.value * 10 + static_cast<unsigned>(c - '0');
+    return key;
+}
+
+int CFileDataPage::CompareNumbers(const SortKey& a, const SortKey& b)
+{
+    // More significant digits make a larger number, whatever their length.
+    if (a.length != b.length) return a.length < b.length ? -1 : 1;
+    if (a.length <= kValueDigits) return a.value < b.value ? -1 : (a.value > b.value ? 1 : 0);
+    const int c = a.text.substr(a.text.size() - a.length).compare(b.text.substr(b.text.size() - b.length));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 int CFileDataPage::CompareRows(const SortKey& a, const SortKey& b) const
 {
-    if (a.digits && b.digits) return m_bSortAscending ? CompareNumbers(a.text, b.text) : CompareNumbers(b.text, a.text);
+    if (a.digits && b.digits) return m_bSortAscending ? CompareNumbers(a, b) : CompareNumbers(b, a);
     return m_bSortAscending ? CompareNoCase(b.text, a.text) : CompareNoCase(a.text, b.text);
 }
 
@@ -328,8 +344,7 @@ void CFileDataPage::OnColumnClick(int column)
             if (it == cache.end()) continue;
             const CRecordView record = *it;
             if (static_cast<std::size_t>(column) < record.FieldCount())
-                keys[r].text = record.Field(static_cast<std::size_t>(column));
-            keys[r].digits = IsAllDigits(keys[r].text);
+                keys[r] = MakeSortKey(record.Field(static_cast<std::size_t>(column)));
         }
         SortRowOrder(m_order, [this, &keys](int a, int b) {
             return CompareRows(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);

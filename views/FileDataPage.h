@@ -52,15 +52,21 @@ public:
     int m_nSortColumn = 0;
 
 private:
-    // What a sort compares of one row: its text in the sort column, and whether it is all digits.
+    // What a sort compares of one row, worked out once and not at every comparison: its text
+    // in the sort column, whether it is all digits, and then the count of its digits after the
+    // leading zeros and, when they fit, their value (so that most comparisons touch no text).
     struct SortKey {
         std::string_view text;
+        std::uint64_t value = 0;
+        std::size_t length = 0;
         bool digits = false;
     };
 
     std::uint32_t RecordIndexOfRow(int row) const { return m_rows[static_cast<std::size_t>(m_order[static_cast<std::size_t>(row)])]; }
     std::string_view FieldOfRow(int row, int column) const;
     std::string TimeText(std::uint32_t index) const;
+    static SortKey MakeSortKey(std::string_view text);
+    static int CompareNumbers(const SortKey& a, const SortKey& b);
     int CompareRows(const SortKey& a, const SortKey& b) const;
     void ShowRows();
     void FitColumns(const std::vector<std::vector<std::string>>& candidates);
