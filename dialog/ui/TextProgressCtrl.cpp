@@ -11,7 +11,13 @@ CTextProgressCtrl::CTextProgressCtrl(wxWindow* parent, wxWindowID id, const wxPo
     : wxControl(parent, id, pos, size, wxBORDER_NONE)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_colours = Colours::OfSystem();
     Bind(wxEVT_PAINT, &CTextProgressCtrl::OnPaint, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        m_colours = Colours::OfSystem();
+        Refresh(false);
+        event.Skip();
+    });
     m_paintLater.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PaintNow(); });
 }
@@ -48,6 +54,13 @@ void CTextProgressCtrl::SetShowText(bool show)
 wxSize CTextProgressCtrl::DoGetBestSize() const
 {
     return FromDIP(wxSize(100, 16));
+}
+
+CTextProgressCtrl::Colours CTextProgressCtrl::Colours::OfSystem()
+{
+    return {wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT),
+            wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT),
+            wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)};
 }
 
 CTextProgressCtrl::Picture CTextProgressCtrl::Current(int width) const
@@ -88,11 +101,8 @@ void CTextProgressCtrl::OnPaint(wxPaintEvent&)
 
 void CTextProgressCtrl::Draw(wxDC& dc, const wxRect& all) const
 {
-    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-    const wxColour bar = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
-    dc.SetBrush(wxBrush(face));
+    dc.SetPen(wxPen(m_colours.border));
+    dc.SetBrush(wxBrush(m_colours.face));
     dc.DrawRectangle(all);
 
     const wxRect inner = wxRect(all).Deflate(1);
@@ -103,7 +113,7 @@ void CTextProgressCtrl::Draw(wxDC& dc, const wxRect& all) const
     rest.width -= filled.width;
     if (filled.width > 0) {
         dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(bar));
+        dc.SetBrush(wxBrush(m_colours.bar));
         dc.DrawRectangle(filled);
     }
 
@@ -115,12 +125,12 @@ void CTextProgressCtrl::Draw(wxDC& dc, const wxRect& all) const
     const wxPoint at(inner.x + (inner.width - extent.x) / 2, inner.y + (inner.height - extent.y) / 2);
     if (filled.width > 0) {
         wxDCClipper clip(dc, filled);
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+        dc.SetTextForeground(m_colours.barText);
         dc.DrawText(label, at);
     }
     if (rest.width > 0) {
         wxDCClipper clip(dc, rest);
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        dc.SetTextForeground(m_colours.text);
         dc.DrawText(label, at);
     }
 }

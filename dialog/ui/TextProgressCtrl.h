@@ -7,6 +7,7 @@
 
 #include "dialog/ProgressBarState.h"
 
+#include <wx/colour.h>
 #include <wx/control.h>
 #include <wx/timer.h>
 
@@ -46,12 +47,19 @@ private:
         bool operator==(const Picture&) const = default;
     };
 
+    // The system's colours the bar is drawn in; asking GTK for one costs more than drawing.
+    struct Colours {
+        wxColour face, bar, border, barText, text;
+        static Colours OfSystem();
+    };
+
     void OnPaint(wxPaintEvent& event);
     Picture Current(int width) const;
     void Changed();
     void PaintNow();
 
     CProgressBarState m_state;
+    Colours m_colours;
     Picture m_painted;
     std::chrono::steady_clock::time_point m_paintedAt;
     wxTimer m_paintLater;
