@@ -345,7 +345,7 @@ BENCHMARK(BM_ReadAllOnThePageBesideReadRecords)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ComputeStatistics("min", qorbench::Min, benchmark::StatisticUnit::kTime);
 
 int main(int argc, char** argv)
