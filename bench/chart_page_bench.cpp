@@ -14,6 +14,7 @@
 #include "bench/BenchUi.h"
 #include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "dialog/ui/ToolkitSettings.h"
 #include "dialog/ui/WxDialogView.h"
 #include "resources/ViewerTemplates.h"
 #include "sim/DemoCard.h"
@@ -214,6 +215,7 @@ int main(int argc, char** argv)
         return 1;
     }
     wxTheApp->CallOnInit();
+    qor::ui::SetUpToolkit();
     qorbench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
