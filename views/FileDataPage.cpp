@@ -31,12 +31,12 @@ class WidestTexts {
 public:
     static constexpr std::size_t kKeep = 8;
 
-    // Whether a text of this length could enter: only a longer one enters a full set. Asked
-    // before the text is fetched, for a million rows.
-    bool Wants(std::size_t length) const { return m_texts.size() < kKeep || length > m_shortest; }
+    // The least length of a text that could enter: any while the set is not full, then only a
+    // longer one. Asked before the text is fetched, for a million rows.
+    std::size_t EntryLength() const { return m_texts.size() < kKeep ? 0 : m_shortest + 1; }
     void Note(std::string_view text)
     {
-        if (!Wants(text.size())) return;
+        if (text.size() < EntryLength()) return;
         if (std::find(m_texts.begin(), m_texts.end(), text) != m_texts.end()) return;
         if (m_texts.size() == kKeep) {
             const auto shortest = std::min_element(m_texts.begin(), m_texts.end(),
@@ -210,6 +210,7 @@ void CFileDataPage::LoadRecords()
     std::uint32_t widestIndex = 0;
     TimeSamples times;
     std::vector<WidestTexts> tags(m_headers.size() > kFirstTagColumn ? m_headers.size() - kFirstTagColumn : 0);
+    std::vector<std::size_t> entryLengths(tags.size(), 0);
     const CRecordFilter& filter = file.GetFilter();
     m_rows.reserve(n);
     std::uint32_t k = 0;
@@ -222,9 +223,12 @@ void CFileDataPage::LoadRecords()
                 widestIndex = record.Index();
                 times.Note(time, record);
                 const std::size_t fields = std::min(record.FieldCount(), kFirstTagColumn + tags.size());
-                for (std::size_t c = kFirstTagColumn; c < fields; ++c)
-                    if (WidestTexts& widest = tags[c - kFirstTagColumn]; widest.Wants(record.FieldLength(c)))
-                        widest.Note(record.Field(c));
+                for (std::size_t c = kFirstTagColumn; c < fields; ++c) {
+                    const std::size_t t = c - kFirstTagColumn;
+                    if (record.FieldLength(c) < entryLengths[t]) continue;
+                    tags[t].Note(record.Field(c));
+                    entryLengths[t] = tags[t].EntryLength();
+                }
             }
         }
         if (k % kProgressStep == 0 || k + 1 == n) {
