@@ -1,16 +1,35 @@
 #pragma once
-// What the window benchmarks share: a prompt service that counts messages (any message means
-// the run went wrong) and a flush of the toolkit's pending events.
+// What the window benchmarks share: the toolkit started as the program starts it, a prompt
+// service that counts messages (any message means the run went wrong) and a flush of the
+// toolkit's pending events.
 
 #include "dialog/PromptService.h"
+#include "dialog/ui/ToolkitSettings.h"
 
 #include <wx/app.h>
+#include <wx/init.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace qorbench {
+
+// False, after saying so on stderr, when wx cannot start (no display).
+inline bool StartToolkit(char* argv0, const char* program)
+{
+    wxApp::SetInstance(new wxApp());
+    int wxArgc = 1;
+    char* wxArgv[] = {argv0, nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        std::fprintf(stderr, "%s: wx cannot start (is there a display? try xvfb-run)\n", program);
+        return false;
+    }
+    wxTheApp->CallOnInit();
+    qor::ui::SetUpToolkit();
+    return true;
+}
 
 class CountingPrompts final : public qor::IPromptService {
 public:

@@ -20,7 +20,6 @@
 #include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
 #include "dialog/PromptService.h"
-#include "dialog/ui/ToolkitSettings.h"
 #include "dialog/ui/VirtualListCtrl.h"
 #include "dialog/ui/WxDialogView.h"
 #include "resources/ViewerTemplates.h"
@@ -440,15 +439,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    wxApp::SetInstance(new wxApp());
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fputs("qor_bench_data_view: wx cannot start (is there a display? try xvfb-run)\n", stderr);
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    qor::ui::SetUpToolkit();
+    if (!qorbench::StartToolkit(argv[0], "qor_bench_data_view")) return 1;
     qorbench::SummaryReporter reporter;
     {
         wxGUIEventLoop loop;

@@ -21,7 +21,6 @@
 #include "datalog/DataLogSource.h"
 #include "dialog/PromptService.h"
 #include "dialog/RadioGroup.h"
-#include "dialog/ui/ToolkitSettings.h"
 #include "dialog/ui/WxDialogView.h"
 #include "dorrel/PanelServer.h"
 #include "link/CommInterface.h"
@@ -352,15 +351,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    wxApp::SetInstance(new wxApp());
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fputs("qor_bench_viewer: wx cannot start (is there a display? try xvfb-run)\n", stderr);
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    qor::ui::SetUpToolkit();
+    if (!qorbench::StartToolkit(argv[0], "qor_bench_viewer")) return 1;
     qorbench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

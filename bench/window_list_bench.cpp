@@ -15,7 +15,6 @@
 #include "link/CommInterface.h"
 #include "resources/MainWindowTemplates.h"
 #include "dialog/PromptService.h"
-#include "dialog/ui/ToolkitSettings.h"
 #include "dialog/ui/WxDialogView.h"
 #include "sim/CardFolder.h"
 #include "sim/CardSession.h"
@@ -183,15 +182,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    wxApp::SetInstance(new wxApp());
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        std::fputs("qor_bench_window: wx cannot start (is there a display? try xvfb-run)\n", stderr);
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    qor::ui::SetUpToolkit();
+    if (!qorbench::StartToolkit(argv[0], "qor_bench_window")) return 1;
     qorbench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
