@@ -4,8 +4,9 @@
 // 1. Opening: the viewer entry (a new channel, the reader's open and header, the Read Data
 //    page's first read of the last 10 records with its progress window, the sheet built and
 //    shown) up to the sheet's first paint, beside a new channel, Open and ReadRecords for the
-//    last 10 records; once with the emulated panel answering at once, once with every answer
-//    5 ms late, as a panel on a plant network may be.
+//    last 10 records; with the emulated panel answering at once, with every answer 5 ms late,
+//    as a panel on a plant network may be, and 20 ms late, as over a slow or busy link. The
+//    window work is the same in all three, so the three show where its share stops mattering.
 // 2. Reading everything: "Clear Cache and Add Records" with All on the page (the progress
 //    window, one event dispatched per read, the panes and the record-set text), beside
 //    ClearCache and ReadRecords(All) on a reader of its own.
@@ -335,6 +336,7 @@ BENCHMARK(BM_OpenViewerBesideBareReads)
     ->ArgName("reply_delay_ms")
     ->Arg(0)
     ->Arg(5)
+    ->Arg(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -356,7 +358,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (const char* statistic : {"median", "min"}) {
-        for (const std::string delay : {"0", "5"})
+        for (const std::string delay : {"0", "5", "20"})
             if (reporter.Value(statistic, "viewer/bare_" + delay) > 0)
                 std::printf("%-6s answers %s ms late: opening the viewer %.1f ms; bare open and last 10 records %.1f "
                             "ms; viewer/bare %.2f (target 1.5); this thread's CPU %.1f and %.1f ms\n",
