@@ -2,9 +2,9 @@
 // end, and loaded again.
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzPrompts.h"
 #include "fuzz/FuzzTempDir.h"
 #include "panels/NameIpRecInfo.h"
-#include "dialog/PromptService.h"
 
 #include <fstream>
 #include <iterator>
@@ -12,25 +12,6 @@
 #include <string>
 
 namespace {
-
-// Counts the messages a load or save would show.
-class CountingPrompts final : public qor::IPromptService {
-public:
-    qor::MessageResult ShowMessage(std::string_view, qor::MessageIcon, qor::MessageButtons) override
-    {
-        ++messages;
-        return qor::MessageResult::Ok;
-    }
-    std::optional<std::filesystem::path> ChooseFolder(std::string_view, const std::filesystem::path&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> ChooseFile(const qor::FileChoice&) override { return std::nullopt; }
-    void ShowHelpTopic(int) override {}
-    bool OpenWithAssociatedProgram(const std::filesystem::path&) override { return false; }
-
-    int messages = 0;
-};
 
 bool SameList(const CNameIpRecInfo& a, const CNameIpRecInfo& b)
 {
@@ -59,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    CountingPrompts prompts;
+    qorfuzz::NoPrompts prompts;
     CNameIpRecInfo list;
     const bool loaded = list.Load(file, prompts);
     FUZZ_CHECK(loaded == (size != 0));

@@ -32,8 +32,8 @@ public:
     static constexpr std::size_t kKeep = 8;
 
     // The least length of a text that could enter: any while the set is not full, then only a
-    // longer one. Asked before the text is fetched, for a million rows.
-    std::size_t EntryLength() const { return m_texts.size() < kKeep ? 0 : m_shortest + 1; }
+    // longer one. Kept, not computed: it is asked before the text is fetched, for a million rows.
+    std::size_t EntryLength() const { return m_entryLength; }
     void Note(std::string_view text)
     {
         if (text.size() < EntryLength()) return;
@@ -45,15 +45,16 @@ public:
         } else {
             m_texts.push_back(text);
         }
-        m_shortest = std::min_element(m_texts.begin(), m_texts.end(), [](std::string_view a, std::string_view b) {
-                         return a.size() < b.size();
-                     })->size();
+        if (m_texts.size() == kKeep)
+            m_entryLength = std::min_element(m_texts.begin(), m_texts.end(), [](std::string_view a, std::string_view b) {
+                                return a.size() < b.size();
+                            })->size() + 1;
     }
     std::vector<std::string> Texts() const { return {m_texts.begin(), m_texts.end()}; }
 
 private:
     std::vector<std::string_view> m_texts;
-    std::size_t m_shortest = 0;
+    std::size_t m_entryLength = 0;
 };
 
 // The time texts differ in width only by their day and month names (and milliseconds): one
@@ -91,7 +92,6 @@ bool IsAllDigits(std::string_view text)
 
 // Significant digits that always fit in 64 bits.
 constexpr std::size_t kValueDigits = 19;
-
 
 char LowerAscii(char c)
 {
@@ -210,7 +210,6 @@ void CFileDataPage::LoadRecords()
     std::uint32_t widestIndex = 0;
     TimeSamples times;
     std::vector<WidestTexts> tags(m_headers.size() > kFirstTagColumn ? m_headers.size() - kFirstTagColumn : 0);
-    std::vector<std::size_t> entryLengths(tags.size(), 0);
     const CRecordFilter& filter = file.GetFilter();
     m_rows.reserve(n);
     std::uint32_t k = 0;
@@ -225,9 +224,7 @@ void CFileDataPage::LoadRecords()
                 const std::size_t fields = std::min(record.FieldCount(), kFirstTagColumn + tags.size());
                 for (std::size_t c = kFirstTagColumn; c < fields; ++c) {
                     const std::size_t t = c - kFirstTagColumn;
-                    if (record.FieldLength(c) < entryLengths[t]) continue;
-                    tags[t].Note(record.Field(c));
-                    entryLengths[t] = tags[t].EntryLength();
+                    if (record.FieldLength(c) >= tags[t].EntryLength()) tags[t].Note(record.Field(c));
                 }
             }
         }

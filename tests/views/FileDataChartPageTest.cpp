@@ -300,11 +300,7 @@ TEST_F(GraphView, AChartWithoutPointsSaysWhy)
 
     CRecordFilter filter;
     filter.m_bEnabled = true;
-    TagCondition condition;
-    condition.m_nTag = 0;
-    condition.m_nCondition = kConditionGreater;
-    condition.m_dLow = 100;
-    filter.m_conditions.push_back(condition);
+    filter.m_conditions.push_back({.m_nTag = 0, .m_nCondition = kConditionGreater, .m_dLow = 100});
     m_file.SetFilter(filter);
     chart.RefreshChart();
     EXPECT_EQ(emptyText(page), "\"The filter lets none of the cached records through.\"");
@@ -336,9 +332,7 @@ TEST_F(GraphView, PrintPutsEscapedMarkupBeforeTheChartInPlaceOfAnEarlierOne)
 {
     CRecordFilter filter;
     filter.m_bEnabled = true;
-    TagCondition condition;
-    condition.m_nTag = 1;
-    filter.m_conditions.push_back(condition);
+    filter.m_conditions.push_back({.m_nTag = 1});
     m_file.SetFilter(filter);
 
     FakeDialogView& page = ShowGraph();

@@ -282,11 +282,7 @@ TEST_F(ChartWindow, AChartWithoutPointsSaysWhyAndLabelsNoTimes)
 {
     CRecordFilter filter;
     filter.m_bEnabled = true;
-    TagCondition condition;
-    condition.m_nTag = 2;
-    condition.m_nCondition = kConditionGreater;
-    condition.m_dLow = 1000;
-    filter.m_conditions.push_back(condition);
+    filter.m_conditions.push_back({.m_nTag = 2, .m_nCondition = kConditionGreater, .m_dLow = 1000});
     m_file.SetFilter(filter);
     ShowAllRecords();
     ASSERT_TRUE(Drawn());
@@ -348,9 +344,7 @@ TEST_F(ChartWindow, PrintLeavesOneCopyOfTheMarkupForPaperOnly)
     ASSERT_TRUE(manager.Started());
     CRecordFilter filter;
     filter.m_bEnabled = true;
-    TagCondition condition;
-    condition.m_nTag = 1;
-    filter.m_conditions.push_back(condition);
+    filter.m_conditions.push_back({.m_nTag = 1});
     m_file.SetFilter(filter);
     ShowAllRecords();
     ASSERT_TRUE(Drawn());
