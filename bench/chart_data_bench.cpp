@@ -65,7 +65,7 @@ std::unique_ptr<CDataLogFile> FilledReader(CMemoryDataLogSource& source)
         text.append(line, static_cast<std::size_t>(n));
     }
     source.Content() = std::move(text);
-    auto reader = std::make_unique<CDataLogFile>(&source, nullptr);
+    auto reader = std::make_unique<CDataLogFile>(&source);
     if (!reader->Open("LOG.CSV")) return nullptr;
     reader->SetReadCount(kRecords);
     reader->ReadRecords(ReadMode::All, 0);
@@ -116,7 +116,7 @@ void BM_SeriesBesideBareWalks(benchmark::State& state)
         const std::size_t allocationsBefore = g_allocations.load();
         start = Clock::now();
         std::string series;
-        const bool built = BuildChartSeries(file, 0, series, [](std::uint64_t, std::uint64_t) {});
+        const bool built = BuildChartSeries(file, 0, series, [](std::uint64_t, std::uint64_t) { return true; });
         const double build = Milliseconds(Clock::now() - start);
         const std::size_t allocations = g_allocations.load() - allocationsBefore;
         if (!built) state.SkipWithError("the series were not built");

@@ -87,7 +87,7 @@ std::string LogText()
 // The log, cached whole, and the sheet shown on its Data View page.
 class Fixture {
 public:
-    Fixture() : m_source(LogText()), m_file(&m_source, &m_prompts)
+    Fixture() : m_source(LogText()), m_file(&m_source)
     {
         m_dir = fs::temp_directory_path() / ("qor-data-view-bench-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);

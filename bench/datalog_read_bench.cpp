@@ -102,7 +102,7 @@ bool ReadThroughReader(IReadProgress* progress)
     CCommInterface comm("127.0.0.1", TheFixture().Port());
     CCardFileAccess card(&comm);
     CCardDataLogSource source(card);
-    CDataLogFile reader(&source, nullptr);
+    CDataLogFile reader(&source);
     if (!reader.Open(kName)) return false;
     reader.SetProgress(progress);
     reader.ReadRecords(ReadMode::All, 0);

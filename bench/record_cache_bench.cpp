@@ -142,7 +142,7 @@ LogFile& TheLog()
 // A reader with every record of the log in its cache.
 std::unique_ptr<CDataLogFile> FilledReader()
 {
-    auto reader = std::make_unique<CDataLogFile>(&TheLog().Source(), nullptr);
+    auto reader = std::make_unique<CDataLogFile>(&TheLog().Source());
     if (!reader->Open("LOG.CSV")) return nullptr;
     reader->ReadRecords(ReadMode::All, 0);
     if (reader->Cache().Size() != kRecords) return nullptr;

@@ -190,7 +190,7 @@ std::optional<Timing> OpenBare()
     CCommInterface channel("127.0.0.1", f.Port());
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
-    CDataLogFile file(&source, &f.Prompts());
+    CDataLogFile file(&source);
     if (!file.Open(kName)) return std::nullopt;
     file.ReadRecords(ReadMode::Last, 0);
     const Timing timing{Milliseconds(Clock::now() - start), qorbench::ThreadCpuMilliseconds() - startCpu};
@@ -239,7 +239,7 @@ class OpenSheet {
 public:
     OpenSheet()
         : m_channel("127.0.0.1", TheFixture().Port()), m_card(&m_channel), m_source(m_card),
-          m_file(&m_source, &TheFixture().Prompts())
+          m_file(&m_source)
     {
         if (!m_file.Open(kName)) return;
         auto pages = MakeViewerPages(m_file, TheFixture().Prompts());
@@ -284,7 +284,7 @@ std::optional<Timing> ReadAllBare()
     CCommInterface channel("127.0.0.1", TheFixture().Port());
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
-    CDataLogFile file(&source, &TheFixture().Prompts());
+    CDataLogFile file(&source);
     if (!file.Open(kName)) return std::nullopt;
     file.ReadRecords(ReadMode::Last, 0);
     const auto start = Clock::now();

@@ -13,7 +13,6 @@
 #include "datalog/ReadProgress.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
-#include "dialog/PromptService.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,29 +96,6 @@ bool ParseOptions(std::span<const std::string> args, RecordsOptions& o)
     return true;
 }
 
-// The reader's messages on standard error.
-class ConsolePrompts final : public qor::IPromptService {
-public:
-    qor::MessageResult ShowMessage(std::string_view text, qor::MessageIcon, qor::MessageButtons buttons) override
-    {
-        std::fprintf(stderr, "%s\n", TerminalText(text, LineBreaks::Keep).c_str());
-        ++m_nShown;
-        return buttons == qor::MessageButtons::Ok ? qor::MessageResult::Ok : qor::MessageResult::No;
-    }
-    std::optional<std::filesystem::path> ChooseFolder(std::string_view, const std::filesystem::path&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> ChooseFile(const qor::FileChoice&) override { return std::nullopt; }
-    void ShowHelpTopic(int) override {}
-    bool OpenWithAssociatedProgram(const std::filesystem::path&) override { return false; }
-
-    int Shown() const { return m_nShown; }
-
-private:
-    int m_nShown = 0;
-};
-
 // The read's status line on a terminal, at most ten times a second.
 class TerminalProgress final : public IReadProgress {
 public:
@@ -150,10 +126,9 @@ void WriteLine(std::string_view line)
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-void PrintChannelText(const CCommInterface& comm)
+void PrintReaderText(const CDataLogFile& reader)
 {
-    const std::string text = comm.GetErrorText();
-    if (!text.empty()) std::fprintf(stderr, "%s\n", TerminalText(text, LineBreaks::Keep).c_str());
+    std::fprintf(stderr, "%s\n", TerminalText(reader.GetErrorText(), LineBreaks::Keep).c_str());
 }
 
 // Whether every record of the request's window that the file holds arrived.
@@ -188,18 +163,16 @@ bool Sleep(double seconds)
 }
 
 // Prints every record appended after `lastPrinted` every `seconds`, until a stop signal.
-int Follow(CDataLogFile& reader, const CCommInterface& comm, const std::string& file, double seconds,
-           std::uint32_t lastPrinted)
+int Follow(CDataLogFile& reader, const std::string& file, double seconds, std::uint32_t lastPrinted)
 {
     const StopSignals signals;
     while (Sleep(seconds)) {
         if (!reader.RefreshFileInfo()) {
-            PrintChannelText(comm);
+            PrintReaderText(reader);
             return kExitFailed;
         }
         const std::optional<bool> sameHeader = reader.IsHeaderUnchanged();
         if (!sameHeader) {
-            PrintChannelText(comm);
             std::fprintf(stderr, "Cannot read the header of %s again.\n", file.c_str());
             return kExitFailed;
         }
@@ -217,17 +190,21 @@ int Follow(CDataLogFile& reader, const CCommInterface& comm, const std::string& 
             if (count == lastPrinted) break;
             reader.ClearCache();
             reader.SetReadCount(std::min(count - lastPrinted, kFollowBatch));
-            reader.ReadRecords(ReadMode::AtIndex, lastPrinted + 1);
-            std::uint32_t printed = 0;
-            for (auto it = reader.Cache().Find(lastPrinted + 1);
-                 it != reader.Cache().end() && (*it).Index() == lastPrinted + 1; ++it, ++printed, ++lastPrinted)
-                WriteLine((*it).Line());
-            if (!Flushed()) return kExitFailed;
-            if (printed == 0 && reader.GetRecordCount() > lastPrinted) {
-                PrintChannelText(comm);
-                std::fprintf(stderr, "Cannot read record %u of %s.\n", lastPrinted + 1, file.c_str());
+            if (reader.ReadRecords(ReadMode::AtIndex, lastPrinted + 1) == ReadResult::Failed) {
+                PrintReaderText(reader);
                 return kExitFailed;
             }
+            // The file changed between the two looks at its size: look again.
+            if (reader.GetStartIndex() != lastPrinted + 1) continue;
+            for (const CRecordView record : reader.Cache()) WriteLine(record.Line());
+            if (!Flushed()) return kExitFailed;
+            // A slot without a record before the last one holds a damaged line, which stays
+            // lost; only the last slot's line may still be being written.
+            const std::uint32_t windowEnd = reader.GetStartIndex() + reader.GetReadCount() - 1;
+            const bool lastMayGrow = windowEnd >= reader.GetRecordCount() && !reader.Cache().Contains(windowEnd);
+            const std::uint32_t done = lastMayGrow ? windowEnd - 1 : windowEnd;
+            if (done == lastPrinted) break;
+            lastPrinted = done;
         }
     }
     return kExitOk;
@@ -249,14 +226,9 @@ int RunRecords(const Target& target, std::span<const std::string> args)
     }
     CCardFileAccess card(&comm);
     CCardDataLogSource source(card);
-    ConsolePrompts prompts;
-    CDataLogFile reader(&source, &prompts);
+    CDataLogFile reader(&source);
     if (!reader.Open(options.file)) {
-        PrintChannelText(comm);
-        if (prompts.Shown() == 0)
-            std::fprintf(stderr, "%s is not a data-log file: it needs a header line starting with date and time, "
-                                 "then records of one length.\n",
-                         options.file.c_str());
+        PrintReaderText(reader);
         return kExitFailed;
     }
 
@@ -268,18 +240,18 @@ int RunRecords(const Target& target, std::span<const std::string> args)
             return kExitUsageReported;
         }
     }
+    ReadResult result = ReadResult::Complete;
     {
         TerminalProgress progress;
         if (::isatty(STDERR_FILENO) == 1) reader.SetProgress(&progress);
-        RunReadRequest(reader, request);
+        result = RunReadRequest(reader, request);
         reader.SetProgress(nullptr);
     }
-    if (!reader.IsOpen()) {
-        PrintChannelText(comm);
+    if (result == ReadResult::Failed) {
+        PrintReaderText(reader);
         return kExitFailed;
     }
     const bool complete = WindowComplete(reader);
-    if (!complete) PrintChannelText(comm);
 
     if (options.info) {
         std::printf("Total Records: %u\nFirst record logged at: %s\nLast record logged at: %s\nRecordSet: %s\n",
@@ -292,7 +264,7 @@ int RunRecords(const Target& target, std::span<const std::string> args)
     }
     if (!Flushed() || !complete) return kExitFailed;
     if (!options.followSeconds) return kExitOk;
-    return Follow(reader, comm, options.file, *options.followSeconds,
+    return Follow(reader, options.file, *options.followSeconds,
                   reader.Cache().Empty() ? 0 : reader.Cache().Back().Index());
 }
 

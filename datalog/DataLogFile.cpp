@@ -4,7 +4,6 @@
 #include "datalog/DataLogSource.h"
 #include "datalog/ReadProgress.h"
 #include "panels/StringFields.h"
-#include "dialog/PromptService.h"
 
 #include <algorithm>
 #include <array>
@@ -38,8 +37,7 @@ void ShowReadStatus(IReadProgress* pProgress, std::uint32_t done, std::uint32_t 
 
 }  // namespace
 
-CDataLogFile::CDataLogFile(IDataLogSource* pCardFile, qor::IPromptService* pPrompts)
-    : m_pCardFile(nullptr), m_pPrompts(pPrompts)
+CDataLogFile::CDataLogFile(IDataLogSource* pCardFile) : m_pCardFile(nullptr)
 {
     Close();
     m_pCardFile = pCardFile;
@@ -64,21 +62,24 @@ void CDataLogFile::Close()
     }
 }
 
-void CDataLogFile::ShowFileMessage(const char* prefix)
+ReadResult CDataLogFile::Fail(std::string_view what)
 {
-    if (!m_pPrompts) return;
-    const std::string text = prefix + m_strPath + "\n" + (m_pCardFile ? m_pCardFile->GetErrorText() : std::string());
-    m_pPrompts->ShowMessage(text, qor::MessageIcon::Error);
+    m_strError = std::string(what) + m_strPath + "\n" + (m_pCardFile ? m_pCardFile->GetErrorText() : std::string());
+    return ReadResult::Failed;
 }
 
 bool CDataLogFile::Open(std::string_view path)
 {
-    if (!m_pCardFile) return false;
+    m_strError.clear();
     m_strPath = path;
+    if (!m_pCardFile) {
+        Fail("Unable to open file ");
+        return false;
+    }
     std::uint32_t size = 0;
     m_nFileSize = m_pCardFile->OpenFile(path, size) ? size : 0;
     if (m_nFileSize == 0) {
-        ShowFileMessage("Unable to open file ");
+        Fail("Unable to open file ");
         return false;
     }
     std::string text;
@@ -87,7 +88,7 @@ bool CDataLogFile::Open(std::string_view path)
     while (lineFeeds < 3 && text.size() < kMaxHeaderBytes) {
         std::size_t n = 0;
         if (!m_pCardFile->ReadChunk(chunk, n)) {
-            ShowFileMessage("Unable to read file ");
+            Fail("Unable to read file ");
             break;
         }
         if (n == 0) break;
@@ -96,8 +97,14 @@ bool CDataLogFile::Open(std::string_view path)
             std::count(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), std::uint8_t{'\n'}));
         text.append(reinterpret_cast<const char*>(chunk.data()), n);
     }
-    const bool ok = lineFeeds >= 3 && ParseHeader(text);
-    if (!ok) Close();
+    const bool ok = m_strError.empty() && lineFeeds >= 3 && ParseHeader(text);
+    if (!ok) {
+        if (m_strError.empty())
+            m_strError = m_strPath +
+                         " is not a data-log file: it needs a header line starting with date and time, then records "
+                         "of one length.";
+        Close();
+    }
     return ok;
 }
 
@@ -128,82 +135,100 @@ std::uint32_t CDataLogFile::GetRecordCount() const
     return (m_nFileSize - HeaderLength()) / m_nRecordLength;
 }
 
-bool CDataLogFile::SeekToRecord(std::uint32_t index)
+template <class Take>
+ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, Take&& take)
 {
-    if (index == 0) return false;
-    const std::uint64_t offset = std::uint64_t{index - 1} * m_nRecordLength + HeaderLength();
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
-    std::int32_t position = -1;
-    return m_pCardFile->SeekFile(0, static_cast<std::int32_t>(offset), position) &&
-           static_cast<std::uint64_t>(position) == offset;
-}
-
-void CDataLogFile::ReadRecordBlock(std::uint32_t first, std::uint32_t count, bool store)
-{
-    if (!m_pCardFile || count == 0 || m_nRecordLength == 0) return;
+    if (!m_pCardFile || count == 0 || first == 0 || m_nRecordLength == 0) return ReadResult::Complete;
     if (m_pProgress) {
         m_pProgress->SetProgressRange(0, count);
         ShowReadStatus(m_pProgress, 1, count);
     }
-    // Records read from anywhere but their own offset would be cached under wrong indices.
-    if (!SeekToRecord(first)) return;
-
-    const std::uint64_t wanted = std::uint64_t{count} * m_nRecordLength;
+    const std::uint64_t length = m_nRecordLength;
     // Indices past the largest one cannot be numbered.
-    const std::uint64_t lines =
-        std::min<std::uint64_t>(count, std::uint64_t{std::numeric_limits<std::uint32_t>::max()} - first + 1);
-    std::size_t columns = 0;
-    if (store) {
-        CCsvSplitter header;
-        columns = header.Split(m_strHeader);
-    }
-    CCsvSplitter fields;
+    const std::uint64_t last =
+        std::min<std::uint64_t>(std::uint64_t{first} + count - 1, std::numeric_limits<std::uint32_t>::max());
+    const std::uint64_t slotsStart = HeaderLength() + (first - 1) * length;
+    const std::uint64_t slotsEnd = HeaderLength() + last * length;
+    // One byte early: a line starts at the first slot only if a line feed comes before it.
+    const std::uint64_t seekTo = slotsStart - 1;
+    std::int32_t position = -1;
+    if (seekTo > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ||
+        !m_pCardFile->SeekFile(0, static_cast<std::int32_t>(seekTo), position) ||
+        static_cast<std::uint64_t>(position) != seekTo)
+        return Fail("Unable to read file ");
+
     std::string line;  // the line being gathered; never longer than a record
     line.reserve(m_nRecordLength);
-    bool overlong = false;
-    std::uint64_t lineStart = 0;  // where the line began, counted from the block's start
-    std::uint64_t gathered = 0;
+    bool lineFound = false;     // a line feed was seen: lineStart is where the current line began
+    bool overlong = false;      // the current line has passed the record length
+    std::uint64_t lineStart = 0;
+    std::uint64_t offset = seekTo;  // of the next byte to arrive
     std::array<std::uint8_t, IDataLogSource::kChunkCapacity> chunk{};
-    while (gathered < wanted) {
+    // Bytes go on mattering while a line may still start inside the slots, or one that did
+    // may still end as a record.
+    const auto wanted = [&] { return offset < slotsEnd || (lineFound && lineStart < slotsEnd && !overlong); };
+    while (wanted()) {
         std::size_t n = 0;
-        if (!m_pCardFile->ReadChunk(chunk, n) || n == 0) break;
-        n = static_cast<std::size_t>(std::min<std::uint64_t>({n, chunk.size(), wanted - gathered}));
-        const char* p = reinterpret_cast<const char*>(chunk.data());
-        const char* const end = p + n;
-        if (!store) line.append(p, std::min<std::size_t>(n, m_nRecordLength - line.size()));
-        while (store && p < end) {
+        if (!m_pCardFile->ReadChunk(chunk, n)) return Fail("Unable to read file ");
+        if (n == 0) break;
+        n = std::min(n, chunk.size());
+        const char* const base = reinterpret_cast<const char*>(chunk.data());
+        const char* p = base;
+        const char* const end = base + n;
+        while (p < end) {
             const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             const char* const stop = lf ? lf + 1 : end;
-            const std::size_t length = static_cast<std::size_t>(stop - p);
-            if (!overlong && line.size() + length <= m_nRecordLength)
-                line.append(p, length);
-            else
-                overlong = true;
+            if (lineFound) {
+                const std::size_t piece = static_cast<std::size_t>(stop - p);
+                if (!overlong && line.size() + piece <= m_nRecordLength)
+                    line.append(p, piece);
+                else
+                    overlong = true;
+                if (lf && !overlong && line.size() == m_nRecordLength)
+                    take(static_cast<std::uint32_t>((lineStart - HeaderLength()) / length + 1), std::string_view(line));
+            }
             p = stop;
             if (!lf) break;
-            // A record is a line of exactly the record length, its line feed received, that
-            // starts where the arithmetic puts a record: its index then follows from its offset
-            // whatever damaged lines came before it in the block.
-            const std::uint64_t slot = lineStart / m_nRecordLength;
-            if (!overlong && line.size() == m_nRecordLength && lineStart % m_nRecordLength == 0 && slot < lines &&
-                fields.Split(std::string_view(line).substr(0, line.size() - 1)) == columns)
-                m_cache.Insert(first + static_cast<std::uint32_t>(slot), line, fields,
-                               count - static_cast<std::uint32_t>(slot));
-            lineStart = gathered + static_cast<std::uint64_t>(stop - reinterpret_cast<const char*>(chunk.data()));
+            lineFound = true;
+            lineStart = offset + static_cast<std::uint64_t>(stop - base);
             line.clear();
             overlong = false;
+            if (lineStart >= slotsEnd) break;
         }
-        gathered += n;
+        offset += n;
         if (m_pProgress) {
-            const auto done = static_cast<std::uint32_t>(gathered / m_nRecordLength);
+            const auto done = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>((std::min(offset, slotsEnd) - seekTo) / length, count));
             m_pProgress->SetProgressPos(done);
             ShowReadStatus(m_pProgress, done, count);
+            if (m_pProgress->StopRequested()) return ReadResult::Stopped;
         }
     }
-    if (store)
-        m_cache.ShrinkToFit();
-    else
-        m_lastRecordTime = ParseLineTime(line);
+    return ReadResult::Complete;
+}
+
+ReadResult CDataLogFile::StoreRecords(std::uint32_t first, std::uint32_t count)
+{
+    CCsvSplitter header;
+    const std::size_t columns = header.Split(m_strHeader);
+    CCsvSplitter fields;
+    const std::uint64_t last = std::uint64_t{first} + count - 1;
+    const ReadResult result = ScanSlots(first, count, [&](std::uint32_t index, std::string_view line) {
+        if (fields.Split(line.substr(0, line.size() - 1)) == columns)
+            m_cache.Insert(index, line, fields, static_cast<std::uint32_t>(last - index + 1));
+    });
+    m_cache.ShrinkToFit();
+    return result;
+}
+
+ReadResult CDataLogFile::ReadLastRecordTime()
+{
+    std::optional<SYSTEMTIME> time;
+    const ReadResult result =
+        ScanSlots(m_nRecordCount, 1, [&](std::uint32_t, std::string_view line) { time = ParseLineTime(line); });
+    if (result == ReadResult::Failed) return result;
+    m_lastRecordTime = time.value_or(SYSTEMTIME{});
+    return result;
 }
 
 int CDataLogFile::SplitCsvLine(std::string_view text, std::vector<std::string>& out)
@@ -257,17 +282,25 @@ std::string CDataLogFile::FormatRecordTime(const SYSTEMTIME& time) const
 
 bool CDataLogFile::RefreshFileInfo()
 {
-    if (!m_pCardFile) return false;
+    if (!m_pCardFile) {
+        Fail("Unable to open file ");
+        return false;
+    }
     std::int32_t end = 0;
     if (m_pCardFile->SeekFile(1, 0, end) && end >= 0) {
         m_nFileSize = static_cast<std::uint32_t>(end);
         m_nRecordCount = GetRecordCount();
-        if (m_nRecordCount > 0) ReadRecordBlock(m_nRecordCount, 1, false);
-        return true;
+        return m_nRecordCount == 0 || ReadLastRecordTime() != ReadResult::Failed;
     }
-    const std::string path = m_strPath;
-    if (Open(path)) return true;
-    Close();
+    // Without an answer, asking more only makes the user wait longer.
+    if (m_pCardFile->FailedInTransport()) {
+        Fail("Unable to read file ");
+        return false;
+    }
+    // The panel may have lost the file (restarted meanwhile): open it again.
+    const std::uint32_t knownSize = m_nFileSize;
+    if (Open(m_strPath)) return true;
+    if (IsOpen()) m_nFileSize = knownSize;
     return false;
 }
 
@@ -288,9 +321,10 @@ std::optional<bool> CDataLogFile::IsHeaderUnchanged()
     return start.size() == HeaderLength() && start.starts_with(m_strHeader) && start.back() == '\n';
 }
 
-void CDataLogFile::ReadRecords(ReadMode mode, std::uint32_t index)
+ReadResult CDataLogFile::ReadRecords(ReadMode mode, std::uint32_t index)
 {
-    if (!m_pCardFile || !RefreshFileInfo()) return;
+    m_strError.clear();
+    if (!RefreshFileInfo()) return ReadResult::Failed;
     if (mode == ReadMode::All) m_nReadCount = m_nRecordCount;
 
     if (m_nReadCount >= m_nRecordCount) {
@@ -310,7 +344,7 @@ void CDataLogFile::ReadRecords(ReadMode mode, std::uint32_t index)
             m_nStartIndex = m_nRecordCount - m_nReadCount + 1;
         }
     }
-    if (m_nReadCount == 0) return;
+    if (m_nReadCount == 0) return ReadResult::Complete;
 
     // Only the cached ends of the window are left out; gaps inside it are read again, and
     // their cached records stay as they are.
@@ -326,9 +360,11 @@ void CDataLogFile::ReadRecords(ReadMode mode, std::uint32_t index)
         if (found < m_nReadCount)
             while (last >= m_nStartIndex && m_cache.Contains(static_cast<std::uint32_t>(last))) --last;
     }
-    if (first > last) return;
-    ReadRecordBlock(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last - first + 1), true);
+    if (first > last) return ReadResult::Complete;
+    const ReadResult result =
+        StoreRecords(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last - first + 1));
     UpdateRecordSetText();
+    return result;
 }
 
 void CDataLogFile::ClearCache()

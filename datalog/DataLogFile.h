@@ -3,7 +3,12 @@
 // (date, time, then one per tag) and record lines that all have one length, so that a record's
 // offset follows from its index. Records that were read stay in the cache, from which the
 // viewer's pages work; read requests name a window of indices and fetch only what the cache
-// lacks.
+// lacks. Failures come back as results, with a text for the user in GetErrorText().
+//
+// A record's index is the slot its line starts in: slot i holds the bytes from the offset of
+// record i up to that of record i + 1. A line cut short or made longer (power lost while
+// logging) shifts the lines after it off the slot starts, yet each of them still starts in
+// exactly one slot, so every complete record keeps one index whichever request reads it.
 
 #include "datalog/RecordCache.h"
 #include "datalog/RecordFilter.h"
@@ -19,10 +24,6 @@
 class IDataLogSource;
 class IReadProgress;
 
-namespace qor {
-class IPromptService;
-}
-
 // Read request modes, by the numbers the Read Data page passes.
 enum class ReadMode : int {
     First = 0,    // from record 1
@@ -31,29 +32,41 @@ enum class ReadMode : int {
     All = 5,      // every record
 };
 
+// How a read ended.
+enum class ReadResult {
+    Complete,  // everything asked for that the file holds was looked at
+    Stopped,   // the progress asked to stop; what came before stays cached
+    Failed,    // the panel failed a request; GetErrorText() says why
+};
+
 class CDataLogFile {
 public:
     static constexpr std::uint32_t kDefaultReadCount = 10;
     // Gathering the header stops here: a file without three line feeds in its first MiB is no data log.
     static constexpr std::size_t kMaxHeaderBytes = 1024 * 1024;
 
-    // Neither is owned; both must outlive the reader.
-    CDataLogFile(IDataLogSource* pCardFile, qor::IPromptService* pPrompts);
+    // Not owned; must outlive the reader.
+    explicit CDataLogFile(IDataLogSource* pCardFile);
     ~CDataLogFile();
     CDataLogFile(const CDataLogFile&) = delete;
     CDataLogFile& operator=(const CDataLogFile&) = delete;
 
-    // Opens the remote file and checks its header; messages through the prompt service. On
-    // false the reader is closed, or was never opened when the panel refused the file.
+    // Opens the remote file and checks its header. On false GetErrorText() says why, and the
+    // reader is closed, or was never opened when the panel refused the file.
     bool Open(std::string_view path);
     // Closes the remote file and lets go of the source: the reader cannot be opened again.
     void Close();
     bool IsOpen() const { return m_pCardFile != nullptr; }
 
     std::uint32_t GetRecordCount() const;
-    // Reads `count` records from index `first`: into the cache, or, with store false, one
-    // record whose time becomes the last record's time.
-    void ReadRecordBlock(std::uint32_t first, std::uint32_t count, bool store);
+    // Caches the complete records of indices first .. first + count - 1.
+    ReadResult StoreRecords(std::uint32_t first, std::uint32_t count);
+    // The time of the last record, from the slot of the record count; an invalid time when
+    // that slot holds no complete record.
+    ReadResult ReadLastRecordTime();
+    // The message for the user about the latest failure: what failed, with the file's name,
+    // and the panel's reason on the lines after it.
+    const std::string& GetErrorText() const { return m_strError; }
 
     static int SplitCsvLine(std::string_view text, std::vector<std::string>& out);
     static int SplitString(std::string_view text, std::string_view separator, std::vector<std::string>& out);
@@ -68,9 +81,11 @@ public:
 
     // A read request for a window of m_nReadCount indices (see ReadMode); asks the panel for the
     // file's size first, so that records appended meanwhile count.
-    void ReadRecords(ReadMode mode, std::uint32_t index);
+    ReadResult ReadRecords(ReadMode mode, std::uint32_t index);
     // The refresh of a read request alone: the file's size, record count and last record's
-    // time. False when the file could not be reached again and the reader is closed.
+    // time. When the file cannot be reached it is opened again; false when that fails too,
+    // with what was known before kept (the reader is closed only when the file is no data log
+    // any more).
     bool RefreshFileInfo();
     // Whether the file still starts with the header read at open; empty when it cannot be read.
     std::optional<bool> IsHeaderUnchanged();
@@ -107,11 +122,12 @@ public:
 private:
     bool ParseHeader(std::string_view text);
     std::uint32_t HeaderLength() const { return static_cast<std::uint32_t>(m_strHeader.size()) + 1; }
-    bool SeekToRecord(std::uint32_t index);
-    void ShowFileMessage(const char* format);
+    template <class Take>
+    ReadResult ScanSlots(std::uint32_t first, std::uint32_t count, Take&& take);
+    ReadResult Fail(std::string_view what);
 
     IDataLogSource* m_pCardFile;
-    qor::IPromptService* m_pPrompts;
+    std::string m_strError;
     std::string m_strPath;
     std::string m_strHeader;
     std::uint32_t m_nRecordLength = 0;

@@ -1,34 +1,46 @@
 #include "datalog/DataLogSource.h"
 
 #include "card/CardFileAccess.h"
+#include "link/CommInterface.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+template <class Request>
+bool CCardDataLogSource::Run(Request&& request)
+{
+    const CCommInterface* channel = m_card.GetChannel();
+    const std::size_t cardText = m_card.GetErrorText().size();
+    const std::uint32_t failures = channel ? channel->GetFailureCount() : 0;
+    if (request()) return true;
+    std::string reason = m_card.GetErrorText().substr(cardText);
+    if (!reason.empty() && reason.front() == '\n') reason.erase(0, 1);
+    const bool channelFailed = channel && channel->GetFailureCount() != failures;
+    m_bTransportFailed = channelFailed && channel->LastFailureWasSilence();
+    if (reason.empty() && channelFailed) reason = channel->GetErrorText();
+    m_strError = std::move(reason);
+    return false;
+}
+
 bool CCardDataLogSource::OpenFile(std::string_view name, std::uint32_t& size)
 {
-    return m_card.OpenFile(name, true, size);
+    return Run([&] { return m_card.OpenFile(name, true, size); });
 }
 
 bool CCardDataLogSource::ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n)
 {
-    return m_card.SendFileCommand(CCardFileAccess::kFileRead, {}, out, n);
+    return Run([&] { return m_card.SendFileCommand(CCardFileAccess::kFileRead, {}, out, n); });
 }
 
 bool CCardDataLogSource::SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position)
 {
-    return m_card.SeekFile(origin, offset, position);
+    return Run([&] { return m_card.SeekFile(origin, offset, position); });
 }
 
 void CCardDataLogSource::CloseFile()
 {
     m_card.SendFileCommand(CCardFileAccess::kFileClose);
-}
-
-std::string CCardDataLogSource::GetErrorText() const
-{
-    return m_card.GetErrorText();
 }
 
 bool CMemoryDataLogSource::OpenFile(std::string_view, std::uint32_t& size)

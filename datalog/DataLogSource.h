@@ -25,11 +25,15 @@ public:
     // origin 0 from the start, 1 from the end; reports the resulting position.
     virtual bool SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position) = 0;
     virtual void CloseFile() = 0;
-    // What went wrong so far, lines joined by "\n".
+    // Why the latest request that failed did, lines joined by "\n"; may be empty.
     virtual std::string GetErrorText() const = 0;
+    // The latest failure was of the exchange itself (no answer, a broken link), not a refusal
+    // by the other side: asking again at once is pointless.
+    virtual bool FailedInTransport() const { return false; }
 };
 
-// The file commands of a panel's card.
+// The file commands of a panel's card. A failure's reason is what the card access wrote for
+// it, or else the channel's text when the exchange itself failed (a panel gone away).
 class CCardDataLogSource final : public IDataLogSource {
 public:
     explicit CCardDataLogSource(CCardFileAccess& card) : m_card(card) {}
@@ -38,10 +42,17 @@ public:
     bool ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n) override;
     bool SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position) override;
     void CloseFile() override;
-    std::string GetErrorText() const override;
+    std::string GetErrorText() const override { return m_strError; }
+    bool FailedInTransport() const override { return m_bTransportFailed; }
 
 private:
+    // Runs one request; on failure keeps its reason.
+    template <class Request>
+    bool Run(Request&& request);
+
     CCardFileAccess& m_card;
+    std::string m_strError;
+    bool m_bTransportFailed = false;
 };
 
 // A file held in memory, served as a panel serves its card: reads of at most 254 bytes.

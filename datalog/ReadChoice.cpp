@@ -106,8 +106,8 @@ bool MakeReadRequest(const READ_CHOICE& choice, std::uint32_t recordCount, READ_
     }
 }
 
-void RunReadRequest(CDataLogFile& reader, const READ_REQUEST& request)
+ReadResult RunReadRequest(CDataLogFile& reader, const READ_REQUEST& request)
 {
     if (request.readCount) reader.SetReadCount(*request.readCount);
-    reader.ReadRecords(request.mode, request.index);
+    return reader.ReadRecords(request.mode, request.index);
 }

@@ -62,4 +62,4 @@ bool MakeReadRequest(const READ_CHOICE& choice, std::uint32_t recordCount, READ_
                      READ_REFUSAL& refusal);
 
 // Sets the reader's window length as the request says and runs it.
-void RunReadRequest(CDataLogFile& reader, const READ_REQUEST& request);
+ReadResult RunReadRequest(CDataLogFile& reader, const READ_REQUEST& request);

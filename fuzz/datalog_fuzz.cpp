@@ -1,14 +1,14 @@
 // A data-log file from a panel's card: opened and checked as the viewer opens it, one read
 // request of any mode and size, then every cached record's time, filter verdict and fields.
-// Each cached record is the file's bytes at its index, whatever the file holds.
+// Each cached record is a whole line of the file that starts in its index's slot, whatever the
+// file holds; reading all of it caches every such line that has the header's field count.
 
 #include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
 #include "datalog/RecordCache.h"
 #include "datalog/RecordFilter.h"
-#include "dialog/PromptService.h"
+#include "datalog/CsvLine.h"
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/FuzzPrompts.h"
 
 #include <string>
 
@@ -53,15 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CMemoryDataLogSource source(content);
     source.SetReadSize(readSize);
-    qorfuzz::NoPrompts prompts;
-    CDataLogFile reader(&source, &prompts);
+    CDataLogFile reader(&source);
     if (!reader.Open("FUZZ.CSV")) {
         FUZZ_CHECK(!source.IsOpen());
         return 0;
     }
 
     reader.SetReadCount(count);
-    reader.ReadRecords(kModes[choice % std::size(kModes)], index);
+    const ReadMode mode = kModes[choice % std::size(kModes)];
+    FUZZ_CHECK(reader.ReadRecords(mode, index) == ReadResult::Complete);
     reader.UpdateRecordSetText();
     (void)reader.GetRecordSetText();
     std::vector<std::string> columns;
@@ -76,7 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(record.Index() > previous);
         FUZZ_CHECK(record.Index() >= 1 && record.Index() <= reader.GetRecordCount());
         FUZZ_CHECK(record.Line().size() == length);
-        FUZZ_CHECK(content.compare(body + std::size_t{record.Index() - 1} * length, length, record.Line()) == 0);
+        const std::size_t slot = body + std::size_t{record.Index() - 1} * length;
+        bool found = false;
+        for (std::size_t at = slot; at < slot + length && !found; ++at)
+            found = content[at - 1] == '\n' && content.compare(at, length, record.Line()) == 0;
+        FUZZ_CHECK(found);
+        FUZZ_CHECK(record.Line().back() == '\n');
         for (std::size_t i = 0; i < record.FieldCount(); ++i) (void)record.Field(i);
         (void)reader.FormatRecordTime(reader.ParseRecordTime(record));
         (void)reader.IsRecordFilteredOut(record);
@@ -84,6 +89,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++walked;
     }
     FUZZ_CHECK(walked == reader.Cache().Size());
+
+    if (mode == ReadMode::All) {
+        CCsvSplitter header;
+        const std::size_t columns = header.Split(reader.GetHeader());
+        CCsvSplitter fields;
+        for (std::size_t at = body; at < content.size();) {
+            const std::size_t lf = content.find('\n', at);
+            if (lf == std::string::npos) break;
+            const std::size_t slot = (at - body) / length;
+            if (lf + 1 - at == length && slot < reader.GetRecordCount() &&
+                fields.Split(std::string_view(content).substr(at, length - 1)) == columns)
+                FUZZ_CHECK(reader.Cache().Contains(static_cast<std::uint32_t>(slot + 1)));
+            at = lf + 1;
+        }
+    }
 
     reader.ResetFilterDateRange();
     reader.ClearCache();

@@ -96,6 +96,15 @@ void CCommInterface::SetCommError(std::uint32_t error, std::uint8_t code)
     m_serialComm.ClearErrorDetail();
     if (code != 0) message += "\nCommand: " + std::to_string(code);
     m_strError = message + "\n" + codeLine;
+    m_nLastError = error;
+    ++m_nFailures;
+}
+
+bool CCommInterface::LastFailureWasSilence() const
+{
+    using namespace dorrel;
+    return m_nFailures > 0 && (m_nLastError == kErrTimeOut || m_nLastError == kErrTransmit ||
+                               m_nLastError == kErrConnect || m_nLastError == kErrOpenPort);
 }
 
 bool CCommInterface::ProcessMsgCode(std::uint8_t code, std::span<const std::uint8_t> data,

@@ -27,7 +27,13 @@ public:
     // never share one answer.
     bool ReadDeviceInfo(DEVICE_INFO& info);
     bool CheckDeviceType(DEVICE_INFO& info);
+    // The text of the latest failed exchange; it stays after later exchanges succeed, so
+    // compare failure counts to tell whether an exchange of one's own failed.
     std::string GetErrorText() const { return m_strError; }
+    std::uint32_t GetFailureCount() const { return m_nFailures; }
+    // Whether the latest failed exchange got no answer at all (time-out, a link that broke or
+    // could not be made), as opposed to an answer that was wrong or refused.
+    bool LastFailureWasSilence() const;
 
     void SetCommError(std::uint32_t error, std::uint8_t code);
 
@@ -38,6 +44,8 @@ private:
     std::string m_strIP;
     std::int32_t m_nPort;
     std::string m_strError;
+    std::uint32_t m_nFailures = 0;
+    std::uint32_t m_nLastError = 0;
     CSerialComm m_serialComm;
     bool m_bConfigured = false;
 };

@@ -273,7 +273,7 @@ bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, C
     const std::size_t records = cache.Size();
     const std::size_t tags = columns.size() - 2;
     const std::uint64_t total = std::uint64_t{records} * tags;
-    if (progress) progress(0, total);
+    if (progress && !progress(0, total)) return false;
 
     ChartSeries series;
     series.names.assign(columns.begin() + 2, columns.end());
@@ -294,10 +294,11 @@ bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, C
             }
         }
         // Told at the first record that reaches each step.
-        if (progress && (done + tags) / kProgressStep != done / kProgressStep) progress(done + tags, total);
+        if (progress && (done + tags) / kProgressStep != done / kProgressStep && !progress(done + tags, total))
+            return false;
         done += tags;
     }
-    if (progress) progress(total, total);
+    if (progress && !progress(total, total)) return false;
     out = std::move(series);
     return true;
 }

@@ -49,10 +49,10 @@ struct ChartSeries {
 };
 
 // Called now and then while the series are built: `done` of `total` points, where total is the
-// number of cached records times the number of tags.
-using ChartBuildProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// number of cached records times the number of tags. False stops the build.
+using ChartBuildProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 // The series of the cached records. False, with `out` unchanged, when the file's first two
-// columns are not Date and Time or it has no tag column.
+// columns are not Date and Time or it has no tag column, or the progress stopped the build.
 bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, ChartSeries& out,
                       const ChartBuildProgress& progress = {});
 // Appends the series text: [{"name":TAG,"data":[[STAMP,VALUE],...]},...].

@@ -4,6 +4,7 @@
 #include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
 #include "dialog/DialogView.h"
+#include "dialog/PromptService.h"
 #include "resources/ViewerTemplates.h"
 #include "views/FileDataSheet.h"
 #include "views/ViewerPages.h"
@@ -13,8 +14,11 @@ void ViewDataLogFile(qor::IDialogView& owner, CCommInterface& channel, std::stri
 {
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
-    CDataLogFile file(&source, &prompts);
-    if (!file.Open(fileName)) return;
+    CDataLogFile file(&source);
+    if (!file.Open(fileName)) {
+        prompts.ShowMessage(file.GetErrorText(), qor::MessageIcon::Error);
+        return;
+    }
     CFileDataSheet sheet("Data from " + file.GetPath(), MakeViewerPages(file, prompts));
     owner.RunModal(qor::FileDataSheetTemplate(), sheet);
 }

@@ -13,7 +13,7 @@ class IPromptService;
 // Over `channel`, made for the viewer alone: a card accessor and the reader of `fileName`; when
 // the file opens, the viewer runs modally over `owner`; then the reader (which closes the
 // remote file) and the accessor go, in that order, before the caller closes the channel. A
-// file that is no data log opens no viewer and shows nothing; one the panel refuses shows the
-// reader's message.
+// file that is no data log, or one the panel refuses, opens no viewer and shows the reader's
+// message.
 void ViewDataLogFile(qor::IDialogView& owner, CCommInterface& channel, std::string_view fileName,
                      qor::IPromptService& prompts);

@@ -44,8 +44,16 @@ void CDlgProgressDlg::OnInitDialog()
 
 void CDlgProgressDlg::OnCommand(int id)
 {
-    // Escape: the window goes, the work it shows goes on.
-    if (id == qor::kIdCancel || id == qor::kIdOk) CloseProgress();
+    // Enter does nothing: a key meant for the window below must not stop anything.
+    if (id == qor::kIdCancel) RequestStop();
+}
+
+void CDlgProgressDlg::RequestStop()
+{
+    if (m_bStopRequested) return;
+    m_bStopRequested = true;
+    SetLine(kDetail, kStoppingText);
+    if (m_onStop) m_onStop();
 }
 
 void CDlgProgressDlg::SetProgressRange(std::uint32_t lower, std::uint32_t upper)

@@ -1,15 +1,17 @@
 #pragma once
 // The small window shown while the data viewer works on the user-interface thread: three
 // centred lines and a bar. Its owner stays disabled from construction to CloseProgress, and
-// each SetProgressPos handles one pending event so that the windows stay painted. Escape
-// closes it early; the work goes on, and its later progress calls do nothing. For work of
-// unknown length the bar can run a busy animation instead.
+// each SetProgressPos handles one pending event so that the windows stay painted. Escape or
+// the close box asks the work to stop: the window stays, saying so, until the work has ended
+// at its next step and closes it. For work of unknown length the bar can run a busy
+// animation instead, and the stop handler ends the waiting.
 
 #include "datalog/ReadProgress.h"
 #include "dialog/DialogBehaviour.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@ public:
     static constexpr int kBusyTimer = 1;
     static constexpr int kBusyStepMilliseconds = 40;
     static constexpr int kDrainMilliseconds = 1000;
+    static constexpr std::string_view kStoppingText = "Stopping...";
     // A read reports after every 254 bytes; the status line shows a new text at most this
     // often (and always at the end of the range), so that redrawing it does not slow the read.
     static constexpr std::chrono::milliseconds kStatusInterval{250};
@@ -37,6 +40,12 @@ public:
     void SetTitleText(std::string_view text);
     void SetStatusText(std::string_view text) override;
     void SetDetailText(std::string_view text);
+    // The user asked to stop (Escape or the close box); work that reads it ends at its next step.
+    bool StopRequested() const override { return m_bStopRequested; }
+    // Called once when the user asks to stop, for work that does not step (a busy animation).
+    // It runs inside the window's own event: it must not destroy this window, only arrange for
+    // that (a deferred call).
+    void SetStopHandler(std::function<void()> handler) { m_onStop = std::move(handler); }
     // Steps the bar round and round while the event loop runs, until CloseProgress; the
     // calls above then leave the bar alone. A second call does nothing.
     void StartBusyAnimation();
@@ -53,8 +62,11 @@ public:
 
 private:
     void SetLine(int id, std::string_view text);
+    void RequestStop();
 
     bool m_bBusy = false;
+    bool m_bStopRequested = false;
+    std::function<void()> m_onStop;
     qor::IDialogView* m_pOwner;
     std::unique_ptr<qor::IDialogView> m_pWindow;
     std::string m_strTitle;

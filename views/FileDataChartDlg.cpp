@@ -69,7 +69,7 @@ void CFileDataChartDlg::OnInitDialog()
 std::string CFileDataChartDlg::ChartGetData() const
 {
     std::string text;
-    if (m_series) AppendSeriesJson(text, *m_series);
+    if (m_packed) AppendSeriesJson(text, UnpackChartSeries(*m_packed));
     return text;
 }
 
@@ -89,12 +89,13 @@ void CFileDataChartDlg::SetLegendVisibility(std::uint16_t series, bool hidden)
     if (hidden) m_hiddenSeries.push_back(series);
 }
 
-void CFileDataChartDlg::RefreshChart()
+bool CFileDataChartDlg::RefreshChart()
 {
-    if (m_bLoading || m_pDataLogFile == nullptr) return;
+    if (m_bLoading || m_pDataLogFile == nullptr) return false;
     m_strTitle = m_pDataLogFile->GetRecordSetText();
-    BuildChartData();
+    if (!BuildChartData()) return false;
     LoadChartPage();
+    return true;
 }
 
 void CFileDataChartDlg::ToggleChartType()
@@ -104,11 +105,12 @@ void CFileDataChartDlg::ToggleChartType()
     LoadChartPage();
 }
 
-void CFileDataChartDlg::BuildChartData()
+bool CFileDataChartDlg::BuildChartData()
 {
-    if (m_pDataLogFile == nullptr) return;
+    if (m_pDataLogFile == nullptr) return false;
     const std::size_t records = m_pDataLogFile->Cache().Size();
 
+    bool stopped = false;
     m_sheet.EnableWindow(false);
     {
         CDlgProgressDlg progress(m_view, "", false);
@@ -120,11 +122,12 @@ void CFileDataChartDlg::BuildChartData()
             progress.SetStatusText(text);
             if (done == 0) progress.SetProgressRange(0, static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX)));
             progress.SetProgressPos(static_cast<std::uint32_t>(std::min<std::uint64_t>(done, UINT32_MAX)));
+            return !progress.StopRequested();
         };
         ChartSeries series;
         if (BuildChartSeries(*m_pDataLogFile, m_nUtcOffset, series, show)) {
             m_packed = PackChartSeries(series);
-            m_strSeriesLayout = PackedChartLayoutScript(series, m_packed);
+            m_strSeriesLayout = PackedChartLayoutScript(series, *m_packed);
             if (!series.stamps.empty())
                 m_strEmptyText.clear();
             else if (records == 0)
@@ -133,12 +136,13 @@ void CFileDataChartDlg::BuildChartData()
                 m_strEmptyText = kAllFilteredText;
             else
                 m_strEmptyText = kNoValidTimeText;
-            m_series = std::move(series);
         }
+        stopped = progress.StopRequested();
         progress.CloseProgress();
     }
     m_sheet.EnableWindow(true);
     m_sheet.ActivateWindow();
+    return !stopped;
 }
 
 std::string CFileDataChartDlg::PageState() const
@@ -188,6 +192,8 @@ void CFileDataChartDlg::LoadChartPage()
     m_pProgress = std::make_unique<CDlgProgressDlg>(m_view, "", false);
     m_pProgress->SetStatusText("Loading Graph...");
     m_pProgress->StartBusyAnimation();
+    // Escape: the viewer takes input again while the page goes on drawing.
+    m_pProgress->SetStopHandler([this] { m_view.PostDeferred(kStopLoading); });
     m_view.LoadWebPage(m_nWebId, std::string(kPagePath) + load);
 }
 
@@ -206,7 +212,8 @@ std::optional<qor::WebResource> CFileDataChartDlg::Serve(std::string_view path)
     if (path == kPagePath && !m_strPageHtml.empty()) return qor::WebResource{"text/html", m_strPageHtml};
     if (path == "state.js") return qor::WebResource{"text/javascript", m_strPageState};
     if (path == "series.js") return qor::WebResource{"text/javascript", m_strSeriesLayout};
-    if (path == "series.bin") return qor::WebResource{"application/octet-stream", m_packed.bytes};
+    if (path == "series.bin")
+        return qor::WebResource{"application/octet-stream", m_packed ? std::string_view(m_packed->bytes) : ""};
     return FindChartPageFile(path);
 }
 

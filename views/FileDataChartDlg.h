@@ -26,6 +26,9 @@ class CFileDataChartDlg {
 public:
     static constexpr std::string_view kLoadingHtml = "<HTML><BODY>Loading Graph...</BODY></HTML>";
     static constexpr std::string_view kPagePath = "chart.html";
+    // The deferred call, on `view`, by which the user's stop of the loading note reaches
+    // StopLoading: the note cannot go inside its own key event.
+    static constexpr int kStopLoading = 0x8011;
 
     // `view` holds the web view `webId` (the Graph View page), `sheet` is the viewer, kept out of
     // the user's reach while the chart is built or loads. All outlive the window. Without
@@ -41,13 +44,15 @@ public:
     // What the web view reports.
     void OnWebNotify(const qor::WebNotify& notify);
 
-    // Rebuild from the cache (title, series) and reload the page.
-    void RefreshChart();
+    // Rebuild from the cache (title, series) and reload the page. False when the user stopped
+    // the build, or nothing was built; the page then shows what it showed.
+    bool RefreshChart();
     // Lines become columns and back; the data is not rebuilt.
     void ToggleChartType();
     // The page with the file name and the filters above it, through the print dialog.
     void PrintChart();
-    void BuildChartData();
+    // False when the user stopped it.
+    bool BuildChartData();
     void LoadChartPage();
 
     // Gives up waiting for the page: the viewer takes input again and the loading note goes.
@@ -57,8 +62,7 @@ public:
     bool HasDrawn() const { return m_bDrawn; }
     bool IsColumnChart() const { return m_bColumnChart; }
 
-    // What the page reads and sets. The series text is made from the series when asked; the page
-    // reads them packed.
+    // What the page reads and sets. The series text is made from the packed series when asked.
     std::string ChartGetData() const;
     const std::string& ChartGetType() const { return m_strChartType; }
     const std::string& GetChartOutputFormat() const { return m_strOutputFormat; }
@@ -94,8 +98,8 @@ private:
     std::string m_strChartType;
     std::string m_strOutputFormat = "%b%d,%Y %H:%M:%S";
     std::string m_strInputFormat = "%m/%d/%Y %H:%M:%S";
-    std::optional<ChartSeries> m_series;  // empty until built
-    PackedChartSeries m_packed;           // series.bin
+    // series.bin; the numbers are kept only here, as the page reads them.
+    std::optional<PackedChartSeries> m_packed;
     std::string m_strSeriesLayout;        // series.js
     std::string m_strEmptyText;
     std::string m_strPageState;  // served while the page loads

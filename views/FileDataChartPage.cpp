@@ -30,11 +30,16 @@ bool CFileDataChartPage::OnKillActive()
 
 void CFileDataChartPage::OnDeferred(int code)
 {
-    if (code != kViewRefresh || !m_pChartDlg || !m_pDataLogFile->IsGraphViewDirty()) return;
+    if (!m_pChartDlg) return;
+    if (code == CFileDataChartDlg::kStopLoading) {
+        m_pChartDlg->StopLoading();
+        return;
+    }
+    if (code != kViewRefresh || !m_pDataLogFile->IsGraphViewDirty()) return;
     // A rebuild asked for while the page still loads waits for the next activation.
     if (m_pChartDlg->IsLoading()) return;
-    m_pChartDlg->RefreshChart();
-    m_pDataLogFile->SetGraphViewDirty(false);
+    // A build the user stopped is done again at the next activation.
+    if (m_pChartDlg->RefreshChart()) m_pDataLogFile->SetGraphViewDirty(false);
 }
 
 void CFileDataChartPage::OnWebNotify(int id, const qor::WebNotify& notify)

@@ -170,8 +170,8 @@ void CFileDataPage::OnSetActive()
 void CFileDataPage::OnDeferred(int code)
 {
     if (code != kViewRefresh || !m_pDataLogFile->IsDataViewDirty()) return;
-    LoadRecords();
-    m_pDataLogFile->SetDataViewDirty(false);
+    // A load the user stopped shows what it had; the next activation loads again.
+    if (LoadRecords()) m_pDataLogFile->SetDataViewDirty(false);
 }
 
 SHEET_BUTTONS CFileDataPage::GetSheetButtons() const
@@ -191,14 +191,14 @@ void CFileDataPage::OnListNotify(int id, const qor::ListNotify& notify)
     if (id == kList && notify.event == qor::ListEvent::ColumnClick) OnColumnClick(notify.column);
 }
 
-void CFileDataPage::LoadRecords()
+bool CFileDataPage::LoadRecords()
 {
     m_rows.clear();
     m_order.clear();
     ShowRows();
     CDataLogFile& file = *m_pDataLogFile;
     const CRecordCache& cache = file.Cache();
-    if (cache.Empty()) return;
+    if (cache.Empty()) return true;
 
     qor::IDialogView& sheet = SheetView();
     sheet.EnableWindow(false);
@@ -231,9 +231,11 @@ void CFileDataPage::LoadRecords()
         if (k % kProgressStep == 0 || k + 1 == n) {
             progress.SetStatusText(LoadingText(k, n));
             progress.SetProgressPos(k);
+            if (progress.StopRequested()) break;
         }
         ++k;
     }
+    const bool complete = !progress.StopRequested();
     m_order.resize(m_rows.size());
     for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i] = static_cast<int>(i);
     std::vector<std::vector<std::string>> candidates(m_headers.size());
@@ -250,6 +252,7 @@ void CFileDataPage::LoadRecords()
     // greyed, and would draw it twice.
     ShowRows();
     FitColumns(candidates);
+    return complete;
 }
 
 void CFileDataPage::ShowRows()

@@ -35,8 +35,9 @@ public:
     SHEET_BUTTONS GetSheetButtons() const override;
     void OnSheetCommand(int id) override;
 
-    // Rebuilds the table from the cache through the filter, in cache order.
-    void LoadRecords();
+    // Rebuilds the table from the cache through the filter, in cache order. False when the user
+    // stopped it: the table then holds the rows loaded until then.
+    bool LoadRecords();
     // A click on the header of `column`.
     void OnColumnClick(int column);
     // Asks for a file and writes the table into it.

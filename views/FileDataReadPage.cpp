@@ -123,7 +123,7 @@ void CFileDataReadPage::ReadAndShow(const READ_REQUEST& request)
     sheet.EnableWindow(false);
     CDlgProgressDlg progress(View(), "", false);
     m_pDataLogFile->SetProgress(&progress);
-    RunReadRequest(*m_pDataLogFile, request);
+    const ReadResult result = RunReadRequest(*m_pDataLogFile, request);
     m_pDataLogFile->SetProgress(nullptr);
     sheet.EnableWindow(true);
     sheet.ActivateWindow();
@@ -133,6 +133,8 @@ void CFileDataReadPage::ReadAndShow(const READ_REQUEST& request)
                                        file.FormatRecordTime(file.GetLastRecordTime())));
     UpdateCacheInfo();
     progress.CloseProgress();
+    // After the panes, so that what was read before the failure shows behind the message.
+    if (result == ReadResult::Failed) m_prompts.ShowMessage(file.GetErrorText(), qor::MessageIcon::Error);
 }
 
 void CFileDataReadPage::UpdateCacheInfo()

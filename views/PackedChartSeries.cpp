@@ -43,6 +43,41 @@ void AppendStored(std::string& bytes, std::span<const double> numbers, const Pac
     }
 }
 
+template <class T>
+void ReadStored(const PackedChartSeries& packed, const PackedChartColumn& column, std::vector<double>& out)
+{
+    const char* at = packed.bytes.data() + column.offset;
+    out.resize(packed.points);
+    for (std::size_t i = 0; i < packed.points; ++i) {
+        T stored;
+        std::memcpy(&stored, at + i * sizeof(T), sizeof(T));
+        if constexpr (std::is_same_v<T, double>)
+            out[i] = stored;
+        else
+            out[i] = (column.base + static_cast<double>(stored) * column.unit) / column.divisor;
+    }
+}
+
+std::vector<double> UnpackColumn(const PackedChartSeries& packed, const PackedChartColumn& column)
+{
+    std::vector<double> numbers;
+    switch (column.type) {
+    case PackedChartColumn::Type::Uint8:
+        ReadStored<std::uint8_t>(packed, column, numbers);
+        break;
+    case PackedChartColumn::Type::Uint16:
+        ReadStored<std::uint16_t>(packed, column, numbers);
+        break;
+    case PackedChartColumn::Type::Uint32:
+        ReadStored<std::uint32_t>(packed, column, numbers);
+        break;
+    case PackedChartColumn::Type::Float64:
+        ReadStored<double>(packed, column, numbers);
+        break;
+    }
+    return numbers;
+}
+
 const char* TypeName(PackedChartColumn::Type type)
 {
     switch (type) {
@@ -109,6 +144,8 @@ PackedChartColumn ChooseChartColumn(std::span<const double> numbers)
 PackedChartSeries PackChartSeries(const ChartSeries& series)
 {
     PackedChartSeries packed;
+    packed.names = series.names;
+    packed.points = series.stamps.size();
     const auto add = [&packed](std::span<const double> numbers) {
         PackedChartColumn column = ChooseChartColumn(numbers);
         packed.bytes.resize((packed.bytes.size() + 7) / 8 * 8, '\0');
@@ -136,6 +173,18 @@ PackedChartSeries PackChartSeries(const ChartSeries& series)
     add(stamps);
     for (const std::vector<double>& values : series.values) add(values);
     return packed;
+}
+
+ChartSeries UnpackChartSeries(const PackedChartSeries& packed)
+{
+    ChartSeries series;
+    if (packed.columns.size() != packed.names.size() + 1) return series;
+    series.names = packed.names;
+    for (const double stamp : UnpackColumn(packed, packed.columns[0]))
+        series.stamps.push_back(static_cast<std::int64_t>(stamp));
+    for (std::size_t tag = 0; tag < packed.names.size(); ++tag)
+        series.values.push_back(UnpackColumn(packed, packed.columns[tag + 1]));
+    return series;
 }
 
 std::string PackedChartLayoutScript(const ChartSeries& series, const PackedChartSeries& packed)

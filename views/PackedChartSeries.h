@@ -22,6 +22,8 @@ struct PackedChartColumn {
 };
 
 struct PackedChartSeries {
+    std::vector<std::string> names;          // of the tags
+    std::size_t points = 0;                  // in each column
     std::string bytes;                       // native byte order: the page runs on this machine
     std::vector<PackedChartColumn> columns;  // the time stamps, then one for each tag
 };
@@ -30,6 +32,8 @@ struct PackedChartSeries {
 PackedChartColumn ChooseChartColumn(std::span<const double> numbers);
 
 PackedChartSeries PackChartSeries(const ChartSeries& series);
+// The series back, each number as the page computes it (the same as before packing).
+ChartSeries UnpackChartSeries(const PackedChartSeries& packed);
 
 // The script that tells the page what the block holds: the series names, the number of points
 // and each column's form.

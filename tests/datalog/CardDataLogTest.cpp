@@ -9,7 +9,6 @@
 #include "sim/DemoCard.h"
 #include "tests/datalog/LogFixtures.h"
 #include "tests/support/CardSim.h"
-#include "tests/support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +34,7 @@ struct Viewer {
     CCommInterface comm;
     CCardFileAccess card;
     CCardDataLogSource source;
-    qortest::ScriptedPrompts prompts;
-    CDataLogFile reader{&source, &prompts};
+    CDataLogFile reader{&source};
 };
 
 TEST(CardDataLogTest, AllRecordsOfADemonstrationLogGiveBackTheFile)
@@ -49,10 +47,9 @@ TEST(CardDataLogTest, AllRecordsOfADemonstrationLogGiveBackTheFile)
         Viewer v(sim.Port());
         ASSERT_TRUE(v.reader.Open(log.name)) << log.name;
         EXPECT_EQ(v.reader.GetRecordCount(), log.records);
-        v.reader.ReadRecords(ReadMode::All, 0);
+        EXPECT_EQ(v.reader.ReadRecords(ReadMode::All, 0), ReadResult::Complete);
         EXPECT_EQ(v.reader.GetRecordSetText(), "(1 - " + std::to_string(log.records) + ")");
         EXPECT_TRUE(v.Text() == text) << log.name;
-        EXPECT_TRUE(v.prompts.Messages().empty());
     }
 }
 
@@ -102,11 +99,12 @@ TEST(CardDataLogTest, PanelThatGoesAwayInTheMiddleOfABlockLeavesCompleteRecordsO
     sim.Write("LOG.CSV", logtest::LogText(300));
     Viewer v(sim.Port());
     ASSERT_TRUE(v.reader.Open("LOG.CSV"));
-    v.reader.ReadRecords(ReadMode::All, 0);
+    EXPECT_EQ(v.reader.ReadRecords(ReadMode::All, 0), ReadResult::Failed);
     EXPECT_EQ(v.reader.GetRecordSetText(), "(1 - 43)") << 6 * 254 / logtest::kRecordLength << " records in 6 reads";
     for (const CRecordView record : v.reader.Cache()) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
-    EXPECT_TRUE(v.prompts.Messages().empty());
+    // The link's own text says why.
     EXPECT_FALSE(v.comm.GetErrorText().empty());
+    EXPECT_EQ(v.reader.GetErrorText(), "Unable to read file LOG.CSV\n" + v.comm.GetErrorText());
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // The data-log reader against a file served from memory: the header rules, record arithmetic,
 // which records a read request fetches, what a damaged or faulty block leaves in the cache,
-// progress, and the record-set text.
+// progress, stopping, failures and their texts, and the record-set text.
 
 #include "datalog/DataLogFile.h"
 #include "datalog/ReadChoice.h"
 #include "tests/datalog/LogFixtures.h"
-#include "tests/support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,21 +30,23 @@ void ExpectTrueRecords(const CDataLogFile& reader, bool crlf = false)
 }
 
 struct Reader {
-    explicit Reader(std::string content) : source(std::move(content)), reader(&source, &prompts)
+    explicit Reader(std::string content) : source(std::move(content)), reader(&source)
     {
         reader.SetProgress(source.Watcher());
     }
     bool Open() { return reader.Open("LOG.CSV"); }
-    void Read(ReadMode mode, std::uint32_t count, std::uint32_t index = 0)
+    ReadResult Read(ReadMode mode, std::uint32_t count, std::uint32_t index = 0)
     {
         reader.SetReadCount(count);
-        reader.ReadRecords(mode, index);
+        return reader.ReadRecords(mode, index);
     }
 
-    qortest::ScriptedPrompts prompts;
     FakeLogSource source;
     CDataLogFile reader;
 };
+
+const std::string kNotADataLog =
+    "LOG.CSV is not a data-log file: it needs a header line starting with date and time, then records of one length.";
 
 struct HeaderCase {
     friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
@@ -58,11 +60,11 @@ struct HeaderCase {
 
 class HeaderRulesTest : public ::testing::TestWithParam<HeaderCase> {};
 
-TEST_P(HeaderRulesTest, OpensOnlyADataLogWithoutAMessage)
+TEST_P(HeaderRulesTest, OpensOnlyADataLogAndSaysWhyNot)
 {
     Reader r(GetParam().content);
     EXPECT_EQ(r.Open(), GetParam().opens);
-    EXPECT_TRUE(r.prompts.Messages().empty());
+    EXPECT_EQ(r.reader.GetErrorText(), GetParam().opens ? "" : kNotADataLog);
     EXPECT_EQ(r.reader.IsOpen(), GetParam().opens);
     EXPECT_EQ(r.source.IsOpen(), GetParam().opens) << "a refused file is closed on the panel";
     EXPECT_EQ(r.reader.GetRecordCount(), GetParam().records);
@@ -112,8 +114,8 @@ TEST(DataLogFileTest, RecordOffsetsFollowFromHeaderAndRecordLength)
     EXPECT_EQ(r.reader.GetRecordCount(), 5u);
     r.source.startSeeks.clear();
     r.Read(ReadMode::AtIndex, 1, 3);
-    // The refresh reads record 5, then the request record 3.
-    EXPECT_EQ(r.source.startSeeks, (std::vector<std::int32_t>{31 + 4 * 40, 111}));
+    // The refresh reads record 5, then the request record 3, each from the byte before it.
+    EXPECT_EQ(r.source.startSeeks, (std::vector<std::int32_t>{31 + 4 * 40 - 1, 111 - 1}));
     ASSERT_EQ(r.reader.Cache().Size(), 1u);
     EXPECT_EQ(r.reader.Cache().Front().Field(11), "3");
 }
@@ -123,19 +125,19 @@ TEST(DataLogFileTest, RefusedOrEmptyFileIsReportedWithTheSourcesText)
     Reader empty("");
     empty.source.errorText = "the panel's reason";
     EXPECT_FALSE(empty.Open());
-    EXPECT_EQ(empty.prompts.OnlyMessage(), "Unable to open file LOG.CSV\nthe panel's reason");
-    EXPECT_EQ(empty.prompts.Messages()[0].icon, qor::MessageIcon::Error);
+    EXPECT_EQ(empty.reader.GetErrorText(), "Unable to open file LOG.CSV\nthe panel's reason");
 
     Reader unreadable(LogText(5));
     unreadable.source.failReadAfter = 0;
     EXPECT_FALSE(unreadable.Open());
-    EXPECT_EQ(unreadable.prompts.OnlyMessage(), "Unable to read file LOG.CSV\n");
+    EXPECT_EQ(unreadable.reader.GetErrorText(), "Unable to read file LOG.CSV\n");
     EXPECT_FALSE(unreadable.reader.IsOpen());
     EXPECT_EQ(unreadable.source.closes, 1u);
     // A closed reader does nothing and cannot be opened again.
     unreadable.source.failReadAfter.reset();
     EXPECT_FALSE(unreadable.Open());
-    unreadable.Read(ReadMode::All, 0);
+    EXPECT_EQ(unreadable.Read(ReadMode::All, 0), ReadResult::Failed);
+    EXPECT_EQ(unreadable.reader.GetErrorText(), "Unable to open file LOG.CSV\n");
     std::vector<std::string> columns = {"kept"};
     EXPECT_EQ(unreadable.reader.GetColumnNames(columns), 0);
     EXPECT_EQ(columns, std::vector<std::string>{"kept"});
@@ -147,7 +149,7 @@ TEST(DataLogFileTest, FileWithoutLineFeedsIsNotReadBeyondTheHeaderBound)
 {
     Reader r(std::string(4 * 1024 * 1024, 'x'));
     EXPECT_FALSE(r.Open());
-    EXPECT_TRUE(r.prompts.Messages().empty());
+    EXPECT_EQ(r.reader.GetErrorText(), kNotADataLog);
     EXPECT_LT(r.source.bytesRead, CDataLogFile::kMaxHeaderBytes + 254);
     EXPECT_GE(r.source.bytesRead, CDataLogFile::kMaxHeaderBytes);
 }
@@ -189,7 +191,7 @@ TEST_P(WindowRulesTest, ReadsOnlyWhatTheCacheLacksAtTheWindowsEnds)
     const WindowCase& c = GetParam();
     Reader r(LogText(c.records));
     ASSERT_TRUE(r.Open());
-    for (const Block& b : c.cachedBefore) r.reader.ReadRecordBlock(b.first, b.records, true);
+    for (const Block& b : c.cachedBefore) r.reader.StoreRecords(b.first, b.records);
     r.reader.UpdateRecordSetText();
     r.source.TakeBlocks();
     r.Read(c.mode, c.count, c.index);
@@ -225,7 +227,7 @@ TEST(DataLogFileTest, WholeWindowCachedLeavesTheRecordSetTextAsItWas)
     ASSERT_TRUE(r.Open());
     r.Read(ReadMode::Last, 10);
     EXPECT_EQ(r.reader.GetRecordSetText(), "(31 - 40)");
-    r.reader.ReadRecordBlock(1, 2, true);  // a block outside a request does not touch the text
+    r.reader.StoreRecords(1, 2);  // a block outside a request does not touch the text
     r.source.TakeBlocks();
     r.Read(ReadMode::Last, 10);
     EXPECT_TRUE(r.source.TakeBlocks().empty());
@@ -276,34 +278,39 @@ TEST(DataLogFileTest, FileThatShrankIsReadAsItIsNow)
     EXPECT_EQ(r.reader.Cache().Size(), 20u);
 }
 
-TEST(DataLogFileTest, RefusedSeekReadsNothingForThatBlock)
+TEST(DataLogFileTest, RefusedSeekReadsNothingForThatBlockAndSaysSo)
 {
     Reader r(LogText(100));
     ASSERT_TRUE(r.Open());
-    r.source.refusedSeeks.insert(logtest::kHeaderLength + 10 * logtest::kRecordLength);
-    r.source.refusedSeeks.insert(logtest::kHeaderLength);
-    r.Read(ReadMode::AtIndex, 5, 11);
+    r.source.errorText = "the panel's reason";
+    r.source.refusedSeeks.insert(logtest::kHeaderLength + 10 * logtest::kRecordLength - 1);
+    r.source.refusedSeeks.insert(logtest::kHeaderLength - 1);
+    EXPECT_EQ(r.Read(ReadMode::AtIndex, 5, 11), ReadResult::Failed);
+    EXPECT_EQ(r.reader.GetErrorText(), "Unable to read file LOG.CSV\nthe panel's reason");
     EXPECT_TRUE(r.reader.Cache().Empty());
-    r.Read(ReadMode::First, 5);
+    EXPECT_EQ(r.Read(ReadMode::First, 5), ReadResult::Failed);
     EXPECT_TRUE(r.reader.Cache().Empty());
-    r.Read(ReadMode::AtIndex, 5, 12);
+    EXPECT_EQ(r.Read(ReadMode::AtIndex, 5, 12), ReadResult::Complete);
+    EXPECT_EQ(r.reader.GetErrorText(), "");
     EXPECT_EQ(r.reader.GetRecordSetText(), "(12 - 16)");
     ExpectTrueRecords(r.reader);
 }
 
-TEST(DataLogFileTest, PanelThatStopsInTheMiddleOfABlockLeavesOnlyCompleteRecords)
+TEST(DataLogFileTest, PanelThatStopsInTheMiddleOfABlockLeavesOnlyCompleteRecordsAndSaysWhy)
 {
     for (std::size_t readSize : {254u, 35u, 34u, 1u}) {
         Reader r(LogText(200));
         r.source.SetReadSize(readSize);
         ASSERT_TRUE(r.Open());
+        r.source.errorText = "Incorrect Communication Packet  (Time Out Error).";
         const std::size_t readsSoFar = r.source.reads;
-        // The refresh's reads of the last record, then 20 reads of the block.
-        r.source.failReadAfter = readsSoFar + (logtest::kRecordLength + readSize - 1) / readSize + 20;
-        r.Read(ReadMode::All, 0);
-        const std::size_t bytes = 20 * readSize;
-        EXPECT_EQ(r.reader.Cache().Size(), bytes / logtest::kRecordLength) << readSize << "-byte reads";
-        const std::size_t records = bytes / logtest::kRecordLength;
+        // The refresh's reads of the last record and the byte before it, then 20 reads of the
+        // block, which also starts a byte early.
+        r.source.failReadAfter = readsSoFar + (logtest::kRecordLength + readSize) / readSize + 20;
+        EXPECT_EQ(r.Read(ReadMode::All, 0), ReadResult::Failed);
+        EXPECT_EQ(r.reader.GetErrorText(), "Unable to read file LOG.CSV\nIncorrect Communication Packet  (Time Out Error).");
+        const std::size_t records = (20 * readSize - 1) / logtest::kRecordLength;
+        EXPECT_EQ(r.reader.Cache().Size(), records) << readSize << "-byte reads";
         EXPECT_EQ(r.reader.GetRecordSetText(), records == 0 ? "" : "(1 - " + std::to_string(records) + ")");
         ExpectTrueRecords(r.reader);
     }
@@ -325,6 +332,111 @@ TEST(DataLogFileTest, DamagedLinesAreSkippedAndTheOthersKeepTheirIndex)
     for (const CRecordView record : r.reader.Cache()) indices.push_back(record.Index());
     EXPECT_EQ(indices, (std::vector<std::uint32_t>{1, 2, 3, 5, 8, 10, 11, 12}));
     ExpectTrueRecords(r.reader, true);
+}
+
+// The index of every whole record line of `text` (by the Index field it carries): that of the
+// slot the line starts in.
+std::map<std::uint32_t, std::uint32_t> SlotsOfRecords(const std::string& text)
+{
+    std::map<std::uint32_t, std::uint32_t> slots;
+    for (std::size_t at = logtest::kHeaderLength; at < text.size();) {
+        const std::size_t lf = text.find('\n', at);
+        if (lf == std::string::npos) break;
+        if (lf + 1 - at == logtest::kRecordLength) {
+            const auto index = static_cast<std::uint32_t>((at - logtest::kHeaderLength) / logtest::kRecordLength + 1);
+            slots[index] = static_cast<std::uint32_t>(std::stoul(text.substr(at + 20, 7)));
+        }
+        at = lf + 1;
+    }
+    return slots;
+}
+
+struct ShiftCase {
+    friend void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
+
+    const char* name;
+    // Record 100 of 300 keeps this many of its bytes and, when `lineEnd`, a line feed after
+    // them; or, with `extra`, gets that many bytes more.
+    std::size_t kept;
+    bool lineEnd;
+    std::size_t extra;
+    std::uint32_t records;  // the count the file's size gives
+};
+
+class ShiftedLinesTest : public ::testing::TestWithParam<ShiftCase> {};
+
+// Every whole record after a line of another length is read, once, under the index of the slot
+// it starts in, whichever requests read it and in whatever pieces the panel answers.
+TEST_P(ShiftedLinesTest, EveryRecordAfterTheDamageIsCachedOnceUnderItsSlot)
+{
+    const ShiftCase& c = GetParam();
+    std::string text = LogText(300);
+    const std::size_t at = logtest::kHeaderLength + 99 * logtest::kRecordLength;
+    if (c.extra > 0)
+        text.insert(at + 20, std::string(c.extra, '7'));
+    else
+        text.replace(at, logtest::kRecordLength, text.substr(at, c.kept) + (c.lineEnd ? "\n" : ""));
+    const std::map<std::uint32_t, std::uint32_t> slots = SlotsOfRecords(text);
+    ASSERT_GT(slots.size(), 290u);
+
+    struct Request {
+        ReadMode mode;
+        std::uint32_t count;
+        std::uint32_t index;
+    };
+    const std::vector<std::vector<Request>> sequences = {
+        {{ReadMode::All, 0, 0}},
+        {{ReadMode::AtIndex, 50, 200}},
+        {{ReadMode::AtIndex, 5, 100}, {ReadMode::AtIndex, 5, 98}, {ReadMode::First, 150, 0}, {ReadMode::Last, 160, 0}},
+        {{ReadMode::Last, 10, 0}, {ReadMode::AtIndex, 1, 101}, {ReadMode::All, 0, 0}},
+    };
+    for (const std::size_t readSize : {254u, 1u}) {
+        for (const std::vector<Request>& requests : sequences) {
+            Reader r(text);
+            r.source.SetReadSize(readSize);
+            ASSERT_TRUE(r.Open());
+            EXPECT_EQ(r.reader.GetRecordCount(), c.records);
+            std::map<std::uint32_t, std::uint32_t> wanted;
+            for (const Request& q : requests) {
+                EXPECT_EQ(r.Read(q.mode, q.count, q.index), ReadResult::Complete);
+                const std::uint32_t last = r.reader.GetStartIndex() + r.reader.GetReadCount() - 1;
+                for (auto it = slots.lower_bound(r.reader.GetStartIndex()); it != slots.end() && it->first <= last; ++it)
+                    wanted.insert(*it);
+            }
+            std::map<std::uint32_t, std::uint32_t> cached;
+            for (const CRecordView record : r.reader.Cache()) {
+                const auto number = static_cast<std::uint32_t>(std::stoul(std::string(record.Field(2))));
+                EXPECT_EQ(record.Line(), RecordLine(number));
+                cached[record.Index()] = number;
+            }
+            EXPECT_EQ(cached, wanted) << readSize << "-byte reads, " << requests.size() << " requests";
+            EXPECT_EQ(r.reader.FormatRecordTime(r.reader.GetLastRecordTime()), "Mon, Feb 01, 2021, 10:05:00");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, ShiftedLinesTest,
+    ::testing::Values(
+        // Power lost mid-write, then logging went on: the rest of the line is the next record.
+        ShiftCase{"CutShortWithoutLineEnd", 20, false, 0, 299},
+        ShiftCase{"CutShortWithLineEnd", 20, true, 0, 299},
+        ShiftCase{"OnlyItsLineEndLeft", 0, true, 0, 299},
+        ShiftCase{"ThreeBytesLonger", 0, false, 3, 300}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(DataLogFileTest, StopAskedForEndsTheReadAfterThatChunkKeepingWhatCame)
+{
+    Reader r(LogText(200));
+    ASSERT_TRUE(r.Open());
+    logtest::RecordingProgress progress;
+    progress.stopAfterPositions = 4;  // the refresh's one, then three chunks of the block
+    r.reader.SetProgress(&progress);
+    EXPECT_EQ(r.Read(ReadMode::All, 0), ReadResult::Stopped);
+    EXPECT_EQ(progress.positions.size(), 4u);
+    EXPECT_EQ(r.reader.GetRecordSetText(), "(1 - 21)");
+    EXPECT_EQ(r.reader.GetErrorText(), "");
+    ExpectTrueRecords(r.reader);
 }
 
 TEST(DataLogFileTest, HugeReportedSizeAllocatesOnlyWhatArrives)

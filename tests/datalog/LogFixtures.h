@@ -69,8 +69,9 @@ public:
     {
         std::vector<Block> blocks;
         for (const Event& e : m_events)
-            if (!e.refresh && e.offset >= static_cast<std::int32_t>(headerLength))
-                blocks.push_back({static_cast<std::uint32_t>(e.offset - headerLength) / recordLength + 1, e.count});
+            // A block is read from the byte before its first record.
+            if (!e.refresh && e.offset + 1 >= static_cast<std::int32_t>(headerLength))
+                blocks.push_back({static_cast<std::uint32_t>(e.offset + 1 - headerLength) / recordLength + 1, e.count});
         m_events.clear();
         return blocks;
     }
@@ -138,7 +139,9 @@ public:
     void SetProgressRange(std::uint32_t lower, std::uint32_t upper) override { ranges.push_back({lower, upper}); }
     void SetProgressPos(std::uint32_t pos) override { positions.push_back(pos); }
     void SetStatusText(std::string_view text) override { statuses.emplace_back(text); }
+    bool StopRequested() const override { return stopAfterPositions && positions.size() >= *stopAfterPositions; }
 
+    std::optional<std::size_t> stopAfterPositions;  // asks to stop once this many positions came
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
     std::vector<std::uint32_t> positions;
     std::vector<std::string> statuses;

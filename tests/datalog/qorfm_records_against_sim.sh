@@ -72,8 +72,9 @@ expect_file "$work/err" "README.TXT is not a data-log file: it needs a header li
 run 1 "${q[@]}" EMPTY.CSV
 [ "$(cat "$work/err")" == "Unable to open file EMPTY.CSV" ] && [ "$(wc -l <"$work/err")" -eq 2 ] ||
   fail "empty file: $(cat "$work/err")"
+# The panel's own reason follows on the next line.
 run 1 "${q[@]}" NOPE.CSV
-[ "$(head -n 3 "$work/err")" == "$(printf 'Unable to open file NOPE.CSV\n\nFile System Error.')" ] ||
+[ "$(head -n 2 "$work/err")" == "$(printf 'Unable to open file NOPE.CSV\nFile System Error.')" ] ||
   fail "missing file: $(cat "$work/err")"
 
 # --follow prints the records the panel appends, and stops cleanly on Ctrl+C.

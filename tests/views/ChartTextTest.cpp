@@ -6,7 +6,6 @@
 
 #include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
-#include "tests/support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +136,7 @@ TEST(ChartText, UtcOffsetIsThatOfStandardTimeWhateverTheSeason)
 
 // A log in memory with the records read into the cache. Records must share one length.
 struct Log {
-    explicit Log(std::string text) : source(std::move(text)), file(&source, &prompts)
+    explicit Log(std::string text) : source(std::move(text)), file(&source)
     {
         EXPECT_TRUE(file.Open("LOG1.CSV"));
         file.SetReadCount(file.GetRecordCount());
@@ -150,7 +149,6 @@ struct Log {
         return out;
     }
 
-    qortest::ScriptedPrompts prompts;
     CMemoryDataLogSource source;
     CDataLogFile file;
 };
@@ -256,10 +254,18 @@ TEST(ChartSeries, ProgressCoversEveryPointOfEveryTag)
         lastDone = done;
         lastTotal = total;
         ++calls;
+        return true;
     }));
     EXPECT_EQ(lastTotal, 9u);
     EXPECT_EQ(lastDone, 9u);
     EXPECT_GE(calls, 2);
+
+    // Stopped at its second report: nothing is given back.
+    std::string stopped = "kept";
+    calls = 0;
+    EXPECT_FALSE(BuildChartSeries(log.file, 0, stopped, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(stopped, "kept");
 }
 
 // The markup's cell style, as the print puts it on every heading and cell.
@@ -336,9 +342,8 @@ TEST(PrintHtml, FilterRowsWithEveryTextEscaped)
 
 TEST(PrintHtml, TheFileNameIsText)
 {
-    qortest::ScriptedPrompts prompts;
     CMemoryDataLogSource source(kThree);
-    CDataLogFile file(&source, &prompts);
+    CDataLogFile file(&source);
     ASSERT_TRUE(file.Open("<img src=x onerror=alert(1)>&.CSV"));
     const std::string html = BuildPrintHtml(file);
     EXPECT_NE(html.find("FileName:&lt;img src=x onerror=alert(1)&gt;&amp;.CSV</div>"), std::string::npos) << html;

@@ -1,6 +1,7 @@
 // The progress window through the test view: its owner disabled exactly while it is open, one
-// pending event handled per position, Escape closing it while the work goes on, and the busy
-// animation that leaves the bar to itself and has stopped before the window goes.
+// pending event handled per position, Escape and the close box asking the work to stop while
+// Enter does nothing, and the busy animation that leaves the bar to itself and has stopped
+// before the window goes.
 
 #include "views/DlgProgressDlg.h"
 
@@ -70,27 +71,36 @@ TEST_F(ProgressWindow, ShowsItsLinesAndBarOverADisabledOwnerUntilClosed)
     EXPECT_FALSE(owner.Modeless()->Progress(kBar).IsTextShown());
 }
 
-TEST_F(ProgressWindow, EscapeClosesItAndTheWorkGoesOnWithoutIt)
+TEST_F(ProgressWindow, EscapeOrTheCloseBoxAsksTheWorkToStopAndEnterDoesNothing)
 {
-    CDlgProgressDlg progress(owner, "", false);
-    progress.SetProgressRange(0, 100);
-    owner.onDispatchPending = [&] {
-        ++dispatched;
-        if (dispatched == 2) owner.Modeless()->PressEscape();
-    };
-    for (std::uint32_t pos = 1; pos <= 5; ++pos) progress.SetProgressPos(pos);
-    EXPECT_FALSE(progress.IsOpen());
-    EXPECT_EQ(owner.Modeless(), nullptr);
-    EXPECT_TRUE(owner.IsWindowEnabled());
-    // Two positions and the drain of the close; the later positions did nothing, not even a
-    // dispatch.
-    EXPECT_EQ(dispatched, 3);
-    progress.SetStatusText("Reading 5 of 100 records...");
-    progress.SetProgressRange(0, 10);
-    progress.StartBusyAnimation();
-    EXPECT_FALSE(progress.IsBusy());
-    progress.CloseProgress();
-    EXPECT_TRUE(owner.IsWindowEnabled());
+    for (const bool closeBox : {false, true}) {
+        CDlgProgressDlg progress(owner, "", false);
+        progress.SetProgressRange(0, 100);
+        int stops = 0;
+        progress.SetStopHandler([&] { ++stops; });
+        dispatched = 0;
+        owner.onDispatchPending = [&] {
+            ++dispatched;
+            if (dispatched == 1) owner.Modeless()->PressEnter();
+            if (dispatched == 2 && closeBox) owner.Modeless()->CloseBox();
+            if (dispatched == 2 && !closeBox) owner.Modeless()->PressEscape();
+            if (dispatched == 3) owner.Modeless()->PressEscape();
+        };
+        std::uint32_t pos = 1;
+        progress.SetProgressPos(pos);
+        EXPECT_FALSE(progress.StopRequested()) << "Enter";
+        while (!progress.StopRequested() && pos < 100) progress.SetProgressPos(++pos);
+        EXPECT_EQ(pos, 2u) << closeBox;
+        // The window stays, saying so, until the work closes it; a second Escape changes nothing.
+        progress.SetProgressPos(++pos);
+        ASSERT_TRUE(progress.IsOpen());
+        EXPECT_FALSE(owner.IsWindowEnabled());
+        EXPECT_EQ(owner.Modeless()->GetText(kDetail), "Stopping...");
+        EXPECT_EQ(stops, 1);
+        progress.CloseProgress();
+        EXPECT_EQ(owner.Modeless(), nullptr);
+        EXPECT_TRUE(owner.IsWindowEnabled());
+    }
 }
 
 TEST_F(ProgressWindow, TheBusyAnimationStepsTheBarAloneAndHasStoppedBeforeTheWindowGoes)

@@ -69,7 +69,7 @@ protected:
 
     qortest::ScriptedPrompts m_prompts;
     CMemoryDataLogSource m_source{kLog};
-    CDataLogFile m_file{&m_source, &m_prompts};
+    CDataLogFile m_file{&m_source};
     CFileDataChartPage* m_chart = nullptr;
     std::unique_ptr<CFileDataSheet> m_sheet;
     FakeDialogView m_view{qor::FileDataSheetTemplate()};
@@ -105,6 +105,39 @@ TEST_F(GraphView, BuildsOnActivationAndLocksTheViewerUntilThePageHasDrawn)
     m_view.ClickTab(kTabControl, 1);
     page.RunDeferred();
     EXPECT_EQ(page.WebLoads(kChart), 1);
+}
+
+TEST_F(GraphView, EscapeStopsTheBuildOrTheWaitForThePageAndTheViewerTakesInputAgain)
+{
+    // Stopped while the series are built: no page load, and the next activation builds again.
+    m_view.ClickTab(kTabControl, 1);
+    FakeDialogView& page = *m_view.Page(kTabControl, 1);
+    page.onDispatchPending = [&] {
+        if (FakeDialogView* progress = page.Modeless()) progress->PressEscape();
+    };
+    page.RunDeferred();
+    EXPECT_EQ(page.WebLoads(kChart), 0);
+    EXPECT_TRUE(m_file.IsGraphViewDirty());
+    EXPECT_EQ(page.Modeless(), nullptr);
+    EXPECT_TRUE(m_view.IsWindowEnabled());
+
+    // Stopped while the page draws: the viewer is free at once, the page goes on.
+    page.onDispatchPending = nullptr;
+    m_view.ClickTab(kTabControl, 0);
+    ShowGraph();
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    EXPECT_EQ(page.WebLoads(kChart), 1);
+    ASSERT_TRUE(chart.IsLoading());
+    ASSERT_NE(page.Modeless(), nullptr);
+    page.Modeless()->PressEscape();
+    page.RunDeferred();
+    EXPECT_FALSE(chart.IsLoading());
+    EXPECT_EQ(page.Modeless(), nullptr);
+    EXPECT_TRUE(m_view.IsWindowEnabled());
+    EXPECT_FALSE(m_file.IsGraphViewDirty());
+    Drawn(page);
+    EXPECT_TRUE(chart.HasDrawn());
+    EXPECT_TRUE(m_view.IsWindowEnabled());
 }
 
 TEST_F(GraphView, ServesItsStateBeforeThePageScriptsRun)
@@ -315,7 +348,7 @@ TEST_F(GraphView, AChartWithoutPointsSaysWhy)
 
     // Records without a real date and time, and no filter.
     CMemoryDataLogSource source("Date,Time,Temp\n10/08/2019,26:35:28,12.5\n02/30/2019,06:35:28,12.5\n");
-    CDataLogFile file(&source, &m_prompts);
+    CDataLogFile file(&source);
     ASSERT_TRUE(file.Open("BAD.CSV"));
     file.SetReadCount(2);
     file.ReadRecords(ReadMode::All, 0);
@@ -370,7 +403,7 @@ TEST(GraphViewFormats, MillisecondsAddToBothFormats)
 {
     qortest::ScriptedPrompts prompts;
     CMemoryDataLogSource source("Date,Time,A\n10/08/2019,06:35:28:250,1\n10/08/2019,06:35:28:750,2\n");
-    CDataLogFile file(&source, &prompts);
+    CDataLogFile file(&source);
     ASSERT_TRUE(file.Open("MS.CSV"));
     file.SetReadCount(2);
     file.ReadRecords(ReadMode::All, 0);

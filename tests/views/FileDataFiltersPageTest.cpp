@@ -146,7 +146,7 @@ struct FiltersViewer {
 
     qortest::ScriptedPrompts m_prompts;
     CMemoryDataLogSource m_source;
-    CDataLogFile m_file{&m_source, &m_prompts};
+    CDataLogFile m_file{&m_source};
     std::unique_ptr<CFileDataSheet> m_sheet;
     FakeDialogView m_view{qor::FileDataSheetTemplate()};
     FakeDialogView* m_page = nullptr;

@@ -64,7 +64,7 @@ SYSTEMTIME Time(std::string_view time)
 
 // One viewer: a log held in memory, its reader and the sheet with the test view.
 struct Viewer {
-    explicit Viewer(qortest::ScriptedPrompts& prompts) : file(&source, &prompts) {}
+    Viewer() : file(&source) {}
 
     CMemoryDataLogSource source;
     CDataLogFile file;
@@ -79,7 +79,7 @@ protected:
     void Open(const std::vector<std::string>& records, std::string_view name = "LOG1.CSV")
     {
         m_viewer.reset();
-        m_viewer = std::make_unique<Viewer>(m_prompts);
+        m_viewer = std::make_unique<Viewer>();
         std::string text = "Date,Time,Temp,Note,Level\n";
         for (const std::string& r : records) text += r;
         m_viewer->source.Content() = text;
@@ -218,6 +218,37 @@ TEST_F(DataViewPage, LoadsWithTheProgressWindowOverADisabledSheetAndAnEmptyCache
     ShowTable();
     EXPECT_EQ(page.GetRowCount(kList), 0);
     EXPECT_FALSE(pumped);
+    EXPECT_FALSE(File().IsDataViewDirty());
+}
+
+TEST_F(DataViewPage, EscapeStopsTheLoadShowingWhatItHadAndTheNextActivationLoadsAgain)
+{
+    std::vector<std::string> records;
+    for (int i = 0; i < 10000; ++i) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
+        records.push_back(Record(time, std::to_string(i) + ",n,1"));
+    }
+    Open(records);
+    Sheet().ClickTab(kTabControl, kDataViewPage);
+    FakeDialogView& page = *Sheet().Page(kTabControl, kDataViewPage);
+    int pumps = 0;
+    page.onDispatchPending = [&] {
+        FakeDialogView* progress = page.Modeless();
+        if (++pumps == 2 && progress != nullptr) progress->PressEscape();
+    };
+    page.RunDeferred();
+    // Reports come every kProgressStep records; the second one stops the load.
+    EXPECT_EQ(page.GetRowCount(kList), static_cast<int>(CFileDataPage::kProgressStep) + 1);
+    EXPECT_EQ(page.GetCell(kList, 0, 0), "1");
+    EXPECT_TRUE(File().IsDataViewDirty());
+    EXPECT_EQ(page.Modeless(), nullptr);
+    EXPECT_TRUE(Sheet().IsWindowEnabled());
+
+    page.onDispatchPending = nullptr;
+    Sheet().ClickTab(kTabControl, 0);
+    ShowTable();
+    EXPECT_EQ(page.GetRowCount(kList), 10000);
     EXPECT_FALSE(File().IsDataViewDirty());
 }
 

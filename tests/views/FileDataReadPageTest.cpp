@@ -2,7 +2,7 @@
 // panel: the first read of the last 10 records, the refusals of the user's choice (one error
 // message, the focus in the edit, nothing cleared or read), the reads they turn into, Enter,
 // Clear Cache, a range read twice, the viewer kept out of reach during a read, Escape on the
-// progress window, and a panel that stops answering.
+// progress window stopping the read, and a panel that stops answering or goes away.
 
 #include "views/FileDataReadPage.h"
 
@@ -76,7 +76,7 @@ protected:
     CCommInterface m_channel{"127.0.0.1", m_panel.Port()};
     CCardFileAccess m_card{&m_channel};
     CCardDataLogSource m_source{m_card};
-    CDataLogFile m_file{&m_source, &m_prompts};
+    CDataLogFile m_file{&m_source};
     std::unique_ptr<CFileDataSheet> m_sheet;
     FakeDialogView m_view{qor::FileDataSheetTemplate()};
     FakeDialogView* m_page = nullptr;
@@ -287,20 +287,37 @@ TEST_F(ReadDataPage, DuringAReadTheViewerTakesNoInputAndTheProgressWindowShowsIt
     EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 250)");
 }
 
-TEST_F(ReadDataPage, EscapeClosesTheProgressWindowAndTheReadGoesOn)
+TEST_F(ReadDataPage, EscapeStopsTheReadAfterTheChunkInFlightAndEnterDoesNothing)
 {
     Open(250);
     m_page->Click(kAll);
     int pumps = 0;
+    std::string detail;
     m_page->onDispatchPending = [&] {
-        if (++pumps == 3) m_page->Modeless()->PressEscape();
+        ++pumps;
+        FakeDialogView* progress = m_page->Modeless();
+        if (progress == nullptr) return;
+        if (pumps == 2) progress->PressEnter();
+        if (pumps == 3) progress->PressEscape();
+        detail = progress->GetText(qor::progress_ids::kDetail);
     };
     m_page->PressEnter();
-    EXPECT_EQ(pumps, 4);  // three positions and the drain of Escape's close
+    // The refresh's position, two chunks of the block, and the drain as the window closes.
+    EXPECT_EQ(pumps, 4);
+    EXPECT_EQ(detail, "Stopping...");
     EXPECT_EQ(m_page->Modeless(), nullptr);
-    EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 250)");
+    // Enter is Clear Cache and Add Records; records of 28 bytes: the two chunks brought 507 bytes
+    // of the block.
+    EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 18)");
+    EXPECT_EQ(m_page->GetText(kCachePane), Pane(18, "Tue, Oct 08, 2019, 06:35:00", "Tue, Oct 08, 2019, 06:37:50"));
+    EXPECT_TRUE(m_prompts.Messages().empty());
     EXPECT_TRUE(m_view.IsWindowEnabled());
     EXPECT_TRUE(m_page->IsWindowEnabled());
+
+    // The next read fetches what the stop left out.
+    m_page->onDispatchPending = nullptr;
+    m_page->Click(kAdd);
+    EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 250)");
 }
 
 TEST_F(ReadDataPage, APanelThatStopsAnsweringLeavesTheViewerUsableAndTruthful)
@@ -309,7 +326,9 @@ TEST_F(ReadDataPage, APanelThatStopsAnsweringLeavesTheViewerUsableAndTruthful)
     m_panel.FailFileCommand(CCardFileAccess::kFileRead, 1);
     m_page->Click(kAll);
     m_page->Click(kAdd);
-    // The records that came stay; the panes say what the cache holds.
+    // The panel's reason is told; the records that came stay; the panes say what the cache holds.
+    const std::string text = m_prompts.OnlyMessage();
+    EXPECT_TRUE(text.starts_with("Unable to read file LOG1.CSV\nIncorrect Communication Packet  (Checksum Error).")) << text;
     EXPECT_EQ(m_page->GetText(kRecordSet), "(241 - 250)");
     EXPECT_EQ(m_page->GetText(kCachePane),
               Pane(10, "Tue, Oct 08, 2019, 07:15:00", "Tue, Oct 08, 2019, 07:16:30"));
@@ -320,17 +339,17 @@ TEST_F(ReadDataPage, APanelThatStopsAnsweringLeavesTheViewerUsableAndTruthful)
     EXPECT_EQ(m_view.EndResult(), qor::kIdCancel);
 }
 
-TEST(ReadDataPageWithoutPanel, APanelThatGoesAwayLeavesTheViewerUsableAndClosesCleanly)
+TEST(ReadDataPageWithoutPanel, APanelThatGoesAwayDuringAReadIsReportedOnceAndTheViewerStaysUsable)
 {
     qortest::CardSim sim;
     sim.Write("LOG1.CSV", LogText(250));
     qortest::ScriptedPrompts prompts;
-    // The file opens while the panel answers, then it falls silent: a wait of a second leaves
-    // the answers ample time on a loaded machine and keeps the silent part short.
+    // A wait of a second leaves the answers ample time on a loaded machine and keeps the silent
+    // part short.
     CCommInterface channel("127.0.0.1", sim.Port(), qortest::QuickTransport(std::chrono::seconds(1)));
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
-    CDataLogFile file(&source, &prompts);
+    CDataLogFile file(&source);
     ASSERT_TRUE(file.Open("LOG1.CSV"));
     CFileDataSheet sheet("Data from LOG1.CSV", MakeViewerPages(file, prompts));
     FakeDialogView view(qor::FileDataSheetTemplate());
@@ -338,21 +357,29 @@ TEST(ReadDataPageWithoutPanel, APanelThatGoesAwayLeavesTheViewerUsableAndClosesC
     FakeDialogView* page = view.Page(kTabControl, 0);
     ASSERT_NE(page, nullptr);
 
-    sim.Server().SetFaults({.mute = true});
+    // The panel falls silent in the middle of the block.
+    int pumps = 0;
+    page->onDispatchPending = [&] {
+        if (++pumps == 4) sim.Server().SetFaults({.mute = true});
+    };
     page->Click(kAll);
     page->Click(kAdd);
-    // The reader says the file cannot be reached; the page shows what the cache holds.
+    // One message with the link's own reason; what came before stays and the panes show it.
     ASSERT_EQ(prompts.Messages().size(), 1u);
-    EXPECT_TRUE(prompts.Messages()[0].text.starts_with("Unable to open file LOG1.CSV\n")) << prompts.Messages()[0].text;
+    const std::string timeOut = "Unable to read file LOG1.CSV\nIncorrect Communication Packet  (Time Out Error).";
+    EXPECT_TRUE(prompts.Messages()[0].text.starts_with(timeOut)) << prompts.Messages()[0].text;
     EXPECT_EQ(prompts.Messages()[0].icon, qor::MessageIcon::Error);
-    EXPECT_EQ(page->GetText(kRecordSet), "(241 - 250)");
-    EXPECT_EQ(page->GetText(kCachePane), Pane(10, "Tue, Oct 08, 2019, 07:15:00", "Tue, Oct 08, 2019, 07:16:30"));
+    EXPECT_EQ(page->GetText(kRecordSet), "(1 - 27) & (241 - 250)");
+    EXPECT_EQ(page->GetText(kCachePane), Pane(37, "Tue, Oct 08, 2019, 06:35:00", "Tue, Oct 08, 2019, 07:16:30"));
     EXPECT_TRUE(view.IsWindowEnabled());
     EXPECT_TRUE(page->IsWindowEnabled());
 
-    // Later reads do nothing and say nothing more; the viewer still clears and closes.
+    // Each later read that fails says so once more, without asking the silent panel again and
+    // again; the viewer still clears and closes.
+    page->onDispatchPending = nullptr;
     page->PressEnter();
-    EXPECT_EQ(prompts.Messages().size(), 1u);
+    ASSERT_EQ(prompts.Messages().size(), 2u);
+    EXPECT_TRUE(prompts.Messages()[1].text.starts_with(timeOut)) << prompts.Messages()[1].text;
     page->Click(kClearCache);
     EXPECT_EQ(page->GetText(kRecordSet), "");
     view.Click(qor::kIdCancel);

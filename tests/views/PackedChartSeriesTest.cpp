@@ -134,6 +134,24 @@ TEST(PackedChartSeries, SeriesWithoutPointsHaveEmptyColumns)
     EXPECT_TRUE(packed.bytes.empty());
     EXPECT_EQ(packed.columns.size(), 3u);
     EXPECT_NE(PackedChartLayoutScript(series, packed).find("\"names\":[\"A\",\"B\"],\"points\":0,"), std::string::npos);
+    const ChartSeries back = UnpackChartSeries(packed);
+    EXPECT_EQ(back.names, series.names);
+    EXPECT_TRUE(back.stamps.empty());
+    EXPECT_EQ(back.values, series.values);
+}
+
+// The program keeps only the packed series and gives the numbers back from them when asked.
+TEST(PackedChartSeries, UnpackingGivesBackEveryStampAndValue)
+{
+    ChartSeries series;
+    series.names = {"Level", "Pump", "Ratio", "Huge"};
+    series.stamps = {1570516528000, 1570516528250, 1570516538000, 1575000000000};
+    series.values = {{12.5, -7, 0.01, 13.25}, {1, 0, 1, 1}, {1.0 / 3.0, 0.1 + 0.2, -0.0, 2}, {1e300, -1e-300, 0, 5}};
+    const PackedChartSeries packed = PackChartSeries(series);
+    const ChartSeries back = UnpackChartSeries(packed);
+    EXPECT_EQ(back.names, series.names);
+    EXPECT_EQ(back.stamps, series.stamps);
+    EXPECT_EQ(back.values, series.values);
 }
 
 }  // namespace

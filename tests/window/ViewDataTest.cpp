@@ -30,6 +30,7 @@ void FillCard(const RecordingPanel& panel)
     panel.Write("LOG1.CSV", kLog);
     panel.Write("LOG2.CSV", kLog);
     panel.Write("NOTE.TXT", "Time,Date,Level\n1,2,3\n4,5,6\n");
+    panel.Write("PIC.BMP", std::string("BM\x36\x10\0\0\0\0\0\0\x36\0\0\0", 14) + std::string(300, '\xff'));
     panel.Write("EMPTY.CSV", "");
     std::filesystem::create_directory(panel.Path("SUB"));
 }
@@ -87,21 +88,29 @@ TEST_F(ViewSelectedFileData, DoesNothingWithoutAConnectedPanel)
     EXPECT_TRUE(m_view.ModalsRun().empty());
 }
 
-TEST_F(ViewSelectedFileData, AFileThatIsNoDataLogOpensNothingAndSaysNothing)
+TEST_F(ViewSelectedFileData, AFileThatIsNoDataLogOpensNothingAndSaysWhy)
 {
-    Select({"NOTE.TXT"});
-    m_view.Click(kViewData);
-    EXPECT_TRUE(m_prompts.Messages().empty());
-    EXPECT_TRUE(m_view.ModalsRun().empty());
-    EXPECT_EQ(m_panel.FileCommands(CCardFileAccess::kFileClose).size(), 1u);
+    for (const std::string name : {"NOTE.TXT", "PIC.BMP"}) {
+        Select({name});
+        m_prompts.Clear();
+        m_panel.ClearRequests();
+        m_view.Click(kViewData);
+        EXPECT_EQ(m_prompts.OnlyMessage(), name + " is not a data-log file: it needs a header line starting with date "
+                                                 "and time, then records of one length.");
+        EXPECT_EQ(m_prompts.Messages()[0].icon, qor::MessageIcon::Error);
+        EXPECT_TRUE(m_view.ModalsRun().empty());
+        EXPECT_EQ(m_panel.FileCommands(CCardFileAccess::kFileClose).size(), 1u);
+    }
 }
 
-TEST_F(ViewSelectedFileData, AFileThePanelRefusesShowsTheReadersMessage)
+TEST_F(ViewSelectedFileData, AFileThePanelRefusesShowsTheReadersMessageWithThePanelsReason)
 {
     Select({"LOG1.CSV"});
-    m_panel.FailFileCommand(CCardFileAccess::kFileOpen, 1);
+    m_panel.FailFileCommand(CCardFileAccess::kFileOpen, 24);
     m_view.Click(kViewData);
-    EXPECT_EQ(m_prompts.OnlyMessage(), "Unable to open file LOG1.CSV\n");
+    const std::string text = m_prompts.OnlyMessage();
+    EXPECT_TRUE(text.starts_with("Unable to open file LOG1.CSV\nFile System Error.\n")) << text;
+    EXPECT_NE(text.find("Error Code: 24"), std::string::npos) << text;
     EXPECT_EQ(m_prompts.Messages()[0].icon, qor::MessageIcon::Error);
     EXPECT_TRUE(m_view.ModalsRun().empty());
 }

@@ -146,7 +146,7 @@ protected:
 
     qortest::ScriptedPrompts m_prompts;
     CMemoryDataLogSource m_source;
-    CDataLogFile m_file{&m_source, &m_prompts};
+    CDataLogFile m_file{&m_source};
     CFileDataChartPage* m_chart = nullptr;
     std::unique_ptr<CFileDataSheet> m_sheet;
     std::unique_ptr<qor::ui::CWxDialogView> m_view;

@@ -43,7 +43,7 @@ TEST(DataViewPageWindow, ShowsAllRecordsOfTheDemonstrationLogAndSortsOnAHeaderCl
         if (log.name == "DATALOG.CSV") text = qorsim::DemoLogText(log);
     CMemoryDataLogSource source(text);
     qortest::ScriptedPrompts prompts;
-    CDataLogFile file(&source, &prompts);
+    CDataLogFile file(&source);
     ASSERT_TRUE(file.Open("DATALOG.CSV"));
     auto pages = MakeViewerPages(file, prompts);
     auto* page = dynamic_cast<CFileDataPage*>(pages[kDataViewPage].get());

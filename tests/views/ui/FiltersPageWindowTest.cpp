@@ -76,7 +76,7 @@ TEST(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusOnI
 {
     qortest::ScriptedPrompts prompts;
     CMemoryDataLogSource source(LogText());
-    CDataLogFile file(&source, &prompts);
+    CDataLogFile file(&source);
     ASSERT_TRUE(file.Open("LOG1.CSV"));
     CFileDataSheet sheet("Data from LOG1.CSV", MakeViewerPages(file, prompts));
     auto view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), sheet);

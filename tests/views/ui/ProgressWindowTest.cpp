@@ -1,7 +1,7 @@
 // The real progress window: its template's look (no caption, centred lines, the bar with its
 // percentage) centred over a disabled owner, a real Escape heard through the one event handled
-// per position while work goes on, and the busy animation moving the bar while the event loop
-// runs.
+// per position and stopping the work while a real Enter does not, and the busy animation moving
+// the bar while the event loop runs.
 
 #include "views/DlgProgressDlg.h"
 
@@ -86,7 +86,7 @@ TEST_F(ProgressWindowOnScreen, LooksAsItsTemplateSaysOverADisabledOwner)
     EXPECT_TRUE(m_window->IsEnabled());
 }
 
-TEST_F(ProgressWindowOnScreen, EscapeDuringTheWorkClosesItAndTheWorkGoesOn)
+TEST_F(ProgressWindowOnScreen, EscapeDuringTheWorkStopsItAndEnterDoesNot)
 {
     CDlgProgressDlg progress(*m_view, "", false);
     qor::ui::CTemplateDialog* window = ProgressWindow();
@@ -98,17 +98,29 @@ TEST_F(ProgressWindowOnScreen, EscapeDuringTheWorkClosesItAndTheWorkGoesOn)
     window->Raise();
     WaitFor([&] { return window->IsActive(); });
 
-    // The work runs inside an event loop, as it does in the program.
+    // The work runs inside an event loop, as it does in the program, and looks at the stop after
+    // every step.
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
     progress.SetProgressRange(0, 400);
-    int steps = 0;
-    for (std::uint32_t pos = 1; pos <= 400; ++pos, ++steps) {
-        if (pos == 20) user.Char(WXK_ESCAPE);
+    constexpr std::uint32_t kEnterAt = 20;
+    constexpr std::uint32_t kEscapeAt = 120;
+    std::uint32_t stoppedAt = 0;
+    for (std::uint32_t pos = 1; pos <= 400 && stoppedAt == 0; ++pos) {
+        if (pos == kEnterAt) user.Char(WXK_RETURN);
+        if (pos == kEscapeAt) user.Char(WXK_ESCAPE);
         progress.SetProgressPos(pos);
+        if (progress.StopRequested()) stoppedAt = pos;
         wxMilliSleep(5);
     }
-    EXPECT_EQ(steps, 400);
+    // The key reaches the window through the events of the steps right after it.
+    EXPECT_GE(stoppedAt, kEscapeAt);
+    EXPECT_LT(stoppedAt, kEscapeAt + 40);
+    ASSERT_TRUE(progress.IsOpen());
+    auto* detail = dynamic_cast<wxStaticText*>(window->FindWindow(kDetail));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetLabel(), "Stopping...");
+    progress.CloseProgress();
     EXPECT_FALSE(progress.IsOpen());
     EXPECT_TRUE(m_window->IsEnabled());
 }
