@@ -124,9 +124,14 @@ bool CCardFileAccess::SeekFile(std::uint8_t origin, std::int32_t offset, std::in
     const auto v = static_cast<std::uint32_t>(offset);
     const std::uint8_t payload[5] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
                                      static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24), origin};
-    std::array<std::uint8_t, 4> out{};
+    std::array<std::uint8_t, kReplyCapacity - 1> out{};
     std::size_t n = 0;
     if (!SendFileCommand(kFileSeek, payload, out, n)) return false;
+    // A position made up of missing bytes would send the reader elsewhere in the file.
+    if (n < 4) {
+        AppendError("The panel answered a seek with " + std::to_string(n) + " bytes instead of a 4-byte position.");
+        return false;
+    }
     position = static_cast<std::int32_t>(out[0] | (std::uint32_t{out[1]} << 8) | (std::uint32_t{out[2]} << 16) |
                                          (std::uint32_t{out[3]} << 24));
     return true;
@@ -141,10 +146,18 @@ bool CCardFileAccess::OpenFile(std::string_view name, bool requireNonEmpty, std:
         return false;
     std::int32_t end = 0;
     std::int32_t start = 0;
-    if (SeekFile(kSeekFromEnd, 0, end) && SeekFile(kSeekFromStart, 0, start) && start == 0 &&
-        !(requireNonEmpty && end == 0)) {
-        size = static_cast<std::uint32_t>(end);
-        return true;
+    if (SeekFile(kSeekFromEnd, 0, end) && SeekFile(kSeekFromStart, 0, start)) {
+        const std::string file(name);
+        if (end < 0)
+            AppendError("The panel gave the size of " + file + " as " + std::to_string(end) + " bytes.");
+        else if (start != 0)
+            AppendError("The panel put the start of " + file + " at byte " + std::to_string(start) + ".");
+        else if (requireNonEmpty && end == 0)
+            AppendError(file + " is empty.");
+        else {
+            size = static_cast<std::uint32_t>(end);
+            return true;
+        }
     }
     SendFileCommand(kFileClose);
     return false;

@@ -1,6 +1,7 @@
 // qorfm records: the records of a panel's data-log file read straight from its card, as the
-// program's viewer reads them: one read request into the record cache, then the header line
-// and the cached records byte for byte (or a summary), and optionally following the file.
+// program's viewer reads them: the window of one read request, read through the record cache
+// in batches and printed as each batch arrives (the header line, then the records byte for
+// byte), or a summary; and optionally following the file.
 
 #include "card/CardFileAccess.h"
 #include "cli/Command.h"
@@ -30,8 +31,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Records a follow reads at once when it catches up, so that its cache stays small.
-constexpr std::uint32_t kFollowBatch = 10000;
+// Records read into the cache at once, so that memory stays bounded by the batch.
+constexpr std::uint32_t kBatch = 10000;
 
 struct RecordsOptions {
     std::string file;
@@ -40,12 +41,18 @@ struct RecordsOptions {
     std::optional<double> followSeconds;
 };
 
+bool IsWholeNumber(std::string_view text)
+{
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whole seconds: a shorter interval asks the panel more often than any log grows.
 bool ParseSeconds(const std::string& text, double& seconds)
 {
-    char* end = nullptr;
-    errno = 0;
-    seconds = std::strtod(text.c_str(), &end);
-    return errno == 0 && end != text.c_str() && *end == '\0' && seconds > 0 && seconds <= 86400;
+    if (!IsWholeNumber(text)) return false;
+    seconds = std::stod(text);
+    return seconds >= 1 && seconds <= 86400;
 }
 
 bool ParseOptions(std::span<const std::string> args, RecordsOptions& o)
@@ -60,6 +67,9 @@ bool ParseOptions(std::span<const std::string> args, RecordsOptions& o)
         if (a == "--all") {
             choice.nOption = ReadOption::All;
             ++options;
+        } else if ((a == "--first" || a == "--last" || a == "--from" || a == "--to") && hasValue &&
+                   !IsWholeNumber(args[i + 1])) {
+            return false;
         } else if ((a == "--first" || a == "--last") && hasValue) {
             choice.nOption = a == "--first" ? ReadOption::First : ReadOption::Last;
             (a == "--first" ? choice.strFirstCount : choice.strLastCount) = args[++i];
@@ -96,27 +106,35 @@ bool ParseOptions(std::span<const std::string> args, RecordsOptions& o)
     return true;
 }
 
-// The read's status line on a terminal, at most ten times a second.
+// The read's status line on a terminal, at most ten times a second, counting across batches.
 class TerminalProgress final : public IReadProgress {
 public:
     ~TerminalProgress() override
     {
         if (m_bShown) std::fputc('\n', stderr);
     }
+    // The batch about to be read starts after `done` of the `total` records.
+    void StartBatch(std::uint64_t done, std::uint64_t total)
+    {
+        m_nDone = done;
+        m_nTotal = total;
+    }
     void SetProgressRange(std::uint32_t, std::uint32_t) override {}
-    void SetStatusText(std::string_view text) override { m_strStatus = text; }
-    void SetProgressPos(std::uint32_t) override
+    void SetStatusText(std::string_view) override {}
+    void SetProgressPos(std::uint32_t pos) override
     {
         const Clock::time_point now = Clock::now();
         if (m_bShown && now - m_lastShown < std::chrono::milliseconds(100)) return;
-        std::fprintf(stderr, "\r%s", m_strStatus.c_str());
+        std::fprintf(stderr, "\rReading %llu of %llu records...", static_cast<unsigned long long>(m_nDone + pos),
+                     static_cast<unsigned long long>(m_nTotal));
         std::fflush(stderr);
         m_lastShown = now;
         m_bShown = true;
     }
 
 private:
-    std::string m_strStatus;
+    std::uint64_t m_nDone = 0;
+    std::uint64_t m_nTotal = 0;
     Clock::time_point m_lastShown;
     bool m_bShown = false;
 };
@@ -131,19 +149,45 @@ void PrintReaderText(const CDataLogFile& reader)
     std::fprintf(stderr, "%s\n", TerminalText(reader.GetErrorText(), LineBreaks::Keep).c_str());
 }
 
-// Whether every record of the request's window that the file holds arrived.
-bool WindowComplete(const CDataLogFile& reader)
+// What a streamed read found: how many records came, as runs of indices.
+struct StreamedRecords {
+    std::size_t count = 0;
+    std::vector<CRecordCache::IndexRange> ranges;
+    std::uint32_t last = 0;  // the highest index read; 0 for none
+
+    void Add(const CRecordCache& cache)
+    {
+        count += cache.Size();
+        for (const CRecordCache::IndexRange& range : cache.IndexRanges()) {
+            if (!ranges.empty() && ranges.back().last + 1 == range.first)
+                ranges.back().last = range.last;
+            else
+                ranges.push_back(range);
+        }
+        if (!cache.Empty()) last = cache.Back().Index();
+    }
+};
+
+// Reads records first .. last of the file into the cache a batch at a time, printing each batch
+// unless `print` is false, and lets the cache go after each.
+ReadResult StreamRecords(CDataLogFile& reader, std::uint32_t first, std::uint32_t last, bool print,
+                         StreamedRecords& streamed)
 {
-    const std::uint64_t first = reader.GetStartIndex();
-    const std::uint64_t last =
-        std::min<std::uint64_t>(first + reader.GetReadCount(), std::uint64_t{reader.GetRecordCount()} + 1) - 1;
-    if (last < first) return true;
-    const std::size_t cached =
-        reader.Cache().CountInRange(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
-    if (cached == last - first + 1) return true;
-    std::fprintf(stderr, "Only %zu of the %llu records asked for could be read.\n", cached,
-                 static_cast<unsigned long long>(last - first + 1));
-    return false;
+    TerminalProgress progress;
+    if (::isatty(STDERR_FILENO) == 1) reader.SetProgress(&progress);
+    const std::uint64_t total = last < first ? 0 : std::uint64_t{last} - first + 1;
+    ReadResult result = ReadResult::Complete;
+    for (std::uint64_t at = first; at <= last && result == ReadResult::Complete; at += kBatch) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kBatch, std::uint64_t{last} - at + 1));
+        progress.StartBatch(at - first, total);
+        result = reader.StoreRecords(static_cast<std::uint32_t>(at), n);
+        if (print)
+            for (const CRecordView record : reader.Cache()) WriteLine(record.Line());
+        streamed.Add(reader.Cache());
+        reader.ClearCache();
+    }
+    reader.SetProgress(nullptr);
+    return result;
 }
 
 bool Flushed()
@@ -189,7 +233,7 @@ int Follow(CDataLogFile& reader, const std::string& file, double seconds, std::u
             }
             if (count == lastPrinted) break;
             reader.ClearCache();
-            reader.SetReadCount(std::min(count - lastPrinted, kFollowBatch));
+            reader.SetReadCount(std::min(count - lastPrinted, kBatch));
             if (reader.ReadRecords(ReadMode::AtIndex, lastPrinted + 1) == ReadResult::Failed) {
                 PrintReaderText(reader);
                 return kExitFailed;
@@ -240,32 +284,42 @@ int RunRecords(const Target& target, std::span<const std::string> args)
             return kExitUsageReported;
         }
     }
-    ReadResult result = ReadResult::Complete;
-    {
-        TerminalProgress progress;
-        if (::isatty(STDERR_FILENO) == 1) reader.SetProgress(&progress);
-        result = RunReadRequest(reader, request);
-        reader.SetProgress(nullptr);
-    }
-    if (result == ReadResult::Failed) {
+    // The request's window, as a read request sets it; the file's size is asked again first, so
+    // that records appended since the open count.
+    if (!reader.RefreshFileInfo()) {
         PrintReaderText(reader);
         return kExitFailed;
     }
-    const bool complete = WindowComplete(reader);
+    if (request.readCount) reader.SetReadCount(*request.readCount);
+    reader.SetReadWindow(request.mode, request.index);
+    const std::uint32_t first = reader.GetStartIndex();
+    const auto last = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{first} + reader.GetReadCount(), std::uint64_t{reader.GetRecordCount()} + 1) - 1);
+
+    if (!options.info) {
+        WriteLine(reader.GetHeader());
+        WriteLine("\n");
+    }
+    StreamedRecords streamed;
+    const ReadResult result = StreamRecords(reader, first, last, !options.info, streamed);
+    if (result == ReadResult::Failed) {
+        Flushed();
+        PrintReaderText(reader);
+        return kExitFailed;
+    }
+    const std::size_t wanted = last < first ? 0 : std::size_t{last} - first + 1;
+    if (streamed.count != wanted)
+        std::fprintf(stderr, "Only %zu of the %zu records asked for could be read.\n", streamed.count, wanted);
 
     if (options.info) {
         std::printf("Total Records: %u\nFirst record logged at: %s\nLast record logged at: %s\nRecordSet: %s\n",
                     reader.GetRecordCount(), reader.FormatRecordTime(reader.GetFirstRecordTime()).c_str(),
-                    reader.FormatRecordTime(reader.GetLastRecordTime()).c_str(), reader.GetRecordSetText().c_str());
-    } else {
-        WriteLine(reader.GetHeader());
-        WriteLine("\n");
-        for (const CRecordView record : reader.Cache()) WriteLine(record.Line());
+                    reader.FormatRecordTime(reader.GetLastRecordTime()).c_str(),
+                    CDataLogFile::FormatRecordSet(streamed.ranges).c_str());
     }
-    if (!Flushed() || !complete) return kExitFailed;
+    if (!Flushed() || streamed.count != wanted) return kExitFailed;
     if (!options.followSeconds) return kExitOk;
-    return Follow(reader, options.file, *options.followSeconds,
-                  reader.Cache().Empty() ? 0 : reader.Cache().Back().Index());
+    return Follow(reader, options.file, *options.followSeconds, streamed.last);
 }
 
 }  // namespace qorfm

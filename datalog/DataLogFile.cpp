@@ -64,7 +64,12 @@ void CDataLogFile::Close()
 
 ReadResult CDataLogFile::Fail(std::string_view what)
 {
-    m_strError = std::string(what) + m_strPath + "\n" + (m_pCardFile ? m_pCardFile->GetErrorText() : std::string());
+    return FailWith(what, m_pCardFile ? m_pCardFile->GetErrorText() : std::string());
+}
+
+ReadResult CDataLogFile::FailWith(std::string_view what, std::string_view reason)
+{
+    m_strError = std::string(what) + m_strPath + "\n" + std::string(reason);
     return ReadResult::Failed;
 }
 
@@ -136,7 +141,7 @@ std::uint32_t CDataLogFile::GetRecordCount() const
 }
 
 template <class Take>
-ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, Take&& take)
+ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, bool endBeforeSizeFails, Take&& take)
 {
     if (!m_pCardFile || count == 0 || first == 0 || m_nRecordLength == 0) return ReadResult::Complete;
     if (m_pProgress) {
@@ -153,9 +158,11 @@ ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, Tak
     const std::uint64_t seekTo = slotsStart - 1;
     std::int32_t position = -1;
     if (seekTo > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ||
-        !m_pCardFile->SeekFile(0, static_cast<std::int32_t>(seekTo), position) ||
-        static_cast<std::uint64_t>(position) != seekTo)
+        !m_pCardFile->SeekFile(IDataLogSource::kSeekFromStart, static_cast<std::int32_t>(seekTo), position))
         return Fail("Unable to read file ");
+    if (static_cast<std::uint64_t>(position) != seekTo)
+        return FailWith("Unable to read file ", "The panel moved to byte " + std::to_string(position) + " of " +
+                                                    m_strPath + " instead of byte " + std::to_string(seekTo) + ".");
 
     std::string line;  // the line being gathered; never longer than a record
     line.reserve(m_nRecordLength);
@@ -170,7 +177,14 @@ ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, Tak
     while (wanted()) {
         std::size_t n = 0;
         if (!m_pCardFile->ReadChunk(chunk, n)) return Fail("Unable to read file ");
-        if (n == 0) break;
+        if (n == 0) {
+            // Only a line that runs past the last slot, or a slot past the size, may meet the
+            // end of the file.
+            if (!endBeforeSizeFails || offset >= std::min<std::uint64_t>(slotsEnd, m_nFileSize)) break;
+            return FailWith("Unable to read file ", "The panel ended " + m_strPath + " at byte " +
+                                                        std::to_string(offset) + "; its size was given as " +
+                                                        std::to_string(m_nFileSize) + " bytes.");
+        }
         n = std::min(n, chunk.size());
         const char* const base = reinterpret_cast<const char*>(chunk.data());
         const char* p = base;
@@ -213,7 +227,7 @@ ReadResult CDataLogFile::StoreRecords(std::uint32_t first, std::uint32_t count)
     const std::size_t columns = header.Split(m_strHeader);
     CCsvSplitter fields;
     const std::uint64_t last = std::uint64_t{first} + count - 1;
-    const ReadResult result = ScanSlots(first, count, [&](std::uint32_t index, std::string_view line) {
+    const ReadResult result = ScanSlots(first, count, true, [&](std::uint32_t index, std::string_view line) {
         if (fields.Split(line.substr(0, line.size() - 1)) == columns)
             m_cache.Insert(index, line, fields, static_cast<std::uint32_t>(last - index + 1));
     });
@@ -224,8 +238,9 @@ ReadResult CDataLogFile::StoreRecords(std::uint32_t first, std::uint32_t count)
 ReadResult CDataLogFile::ReadLastRecordTime()
 {
     std::optional<SYSTEMTIME> time;
-    const ReadResult result =
-        ScanSlots(m_nRecordCount, 1, [&](std::uint32_t, std::string_view line) { time = ParseLineTime(line); });
+    // A file cut back since its size was asked for has no last time; the block read says so.
+    const ReadResult result = ScanSlots(m_nRecordCount, 1, false,
+                                        [&](std::uint32_t, std::string_view line) { time = ParseLineTime(line); });
     if (result == ReadResult::Failed) return result;
     m_lastRecordTime = time.value_or(SYSTEMTIME{});
     return result;
@@ -287,7 +302,12 @@ bool CDataLogFile::RefreshFileInfo()
         return false;
     }
     std::int32_t end = 0;
-    if (m_pCardFile->SeekFile(1, 0, end) && end >= 0) {
+    if (m_pCardFile->SeekFile(IDataLogSource::kSeekFromEnd, 0, end)) {
+        if (end < 0) {
+            FailWith("Unable to read file ",
+                     "The panel gave the size of " + m_strPath + " as " + std::to_string(end) + " bytes.");
+            return false;
+        }
         m_nFileSize = static_cast<std::uint32_t>(end);
         m_nRecordCount = GetRecordCount();
         return m_nRecordCount == 0 || ReadLastRecordTime() != ReadResult::Failed;
@@ -308,7 +328,7 @@ std::optional<bool> CDataLogFile::IsHeaderUnchanged()
 {
     if (!m_pCardFile) return std::nullopt;
     std::int32_t position = -1;
-    if (!m_pCardFile->SeekFile(0, 0, position) || position != 0) return std::nullopt;
+    if (!m_pCardFile->SeekFile(IDataLogSource::kSeekFromStart, 0, position) || position != 0) return std::nullopt;
     std::string start;
     std::array<std::uint8_t, IDataLogSource::kChunkCapacity> chunk{};
     while (start.size() < HeaderLength()) {
@@ -321,10 +341,8 @@ std::optional<bool> CDataLogFile::IsHeaderUnchanged()
     return start.size() == HeaderLength() && start.starts_with(m_strHeader) && start.back() == '\n';
 }
 
-ReadResult CDataLogFile::ReadRecords(ReadMode mode, std::uint32_t index)
+void CDataLogFile::SetReadWindow(ReadMode mode, std::uint32_t index)
 {
-    m_strError.clear();
-    if (!RefreshFileInfo()) return ReadResult::Failed;
     if (mode == ReadMode::All) m_nReadCount = m_nRecordCount;
 
     if (m_nReadCount >= m_nRecordCount) {
@@ -344,6 +362,13 @@ ReadResult CDataLogFile::ReadRecords(ReadMode mode, std::uint32_t index)
             m_nStartIndex = m_nRecordCount - m_nReadCount + 1;
         }
     }
+}
+
+ReadResult CDataLogFile::ReadRecords(ReadMode mode, std::uint32_t index)
+{
+    m_strError.clear();
+    if (!RefreshFileInfo()) return ReadResult::Failed;
+    SetReadWindow(mode, index);
     if (m_nReadCount == 0) return ReadResult::Complete;
 
     // Only the cached ends of the window are left out; gaps inside it are read again, and
@@ -374,13 +399,19 @@ void CDataLogFile::ClearCache()
 
 void CDataLogFile::UpdateRecordSetText()
 {
-    m_strRecordSet.clear();
-    for (const CRecordCache::IndexRange& range : m_cache.IndexRanges()) {
-        m_strRecordSet += m_strRecordSet.empty() ? "(" : ") & (";
-        m_strRecordSet += std::to_string(range.first);
-        if (range.last != range.first) m_strRecordSet += " - " + std::to_string(range.last);
+    m_strRecordSet = FormatRecordSet(m_cache.IndexRanges());
+}
+
+std::string CDataLogFile::FormatRecordSet(std::span<const CRecordCache::IndexRange> ranges)
+{
+    std::string text;
+    for (const CRecordCache::IndexRange& range : ranges) {
+        text += text.empty() ? "(" : ") & (";
+        text += std::to_string(range.first);
+        if (range.last != range.first) text += " - " + std::to_string(range.last);
     }
-    if (!m_strRecordSet.empty()) m_strRecordSet += ')';
+    if (!text.empty()) text += ')';
+    return text;
 }
 
 std::string CDataLogFile::GetRecordSetText()

@@ -82,6 +82,9 @@ public:
     // A read request for a window of m_nReadCount indices (see ReadMode); asks the panel for the
     // file's size first, so that records appended meanwhile count.
     ReadResult ReadRecords(ReadMode mode, std::uint32_t index);
+    // The window of a request alone, from the record count as last refreshed: sets the start
+    // index, and the read count for All.
+    void SetReadWindow(ReadMode mode, std::uint32_t index);
     // The refresh of a read request alone: the file's size, record count and last record's
     // time. When the file cannot be reached it is opened again; false when that fails too,
     // with what was known before kept (the reader is closed only when the file is no data log
@@ -93,6 +96,7 @@ public:
     void UpdateRecordSetText();
     // The cached indices as runs: "(1 - 3) & (7) & (9 - 10)"; empty for an empty cache.
     std::string GetRecordSetText();
+    static std::string FormatRecordSet(std::span<const CRecordCache::IndexRange> ranges);
     void ResetFilterDateRange();
     bool IsRecordFilteredOut(const CRecordView& entry);
 
@@ -122,9 +126,13 @@ public:
 private:
     bool ParseHeader(std::string_view text);
     std::uint32_t HeaderLength() const { return static_cast<std::uint32_t>(m_strHeader.size()) + 1; }
+    // Hands each complete line that starts in one of the slots to take(index, line). With
+    // `endBeforeSizeFails`, a file that ends before the slots or its given size is a failure.
     template <class Take>
-    ReadResult ScanSlots(std::uint32_t first, std::uint32_t count, Take&& take);
+    ReadResult ScanSlots(std::uint32_t first, std::uint32_t count, bool endBeforeSizeFails, Take&& take);
+    // "what" and the file's name, then the source's reason or the one given.
     ReadResult Fail(std::string_view what);
+    ReadResult FailWith(std::string_view what, std::string_view reason);
 
     IDataLogSource* m_pCardFile;
     std::string m_strError;

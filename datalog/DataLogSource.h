@@ -15,6 +15,7 @@ class CCardFileAccess;
 class IDataLogSource {
 public:
     static constexpr std::size_t kChunkCapacity = 255;  // a read brings at most 254 bytes
+    enum SeekOrigin : std::uint8_t { kSeekFromStart = 0, kSeekFromEnd = 1 };
 
     virtual ~IDataLogSource() = default;
 
@@ -22,7 +23,7 @@ public:
     virtual bool OpenFile(std::string_view name, std::uint32_t& size) = 0;
     // The next bytes from the current position into `out` (kChunkCapacity bytes); 0 at the end.
     virtual bool ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n) = 0;
-    // origin 0 from the start, 1 from the end; reports the resulting position.
+    // From the start or the end (SeekOrigin); reports the resulting position.
     virtual bool SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position) = 0;
     virtual void CloseFile() = 0;
     // Why the latest request that failed did, lines joined by "\n"; may be empty.

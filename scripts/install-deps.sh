@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps imagemagick openbox
   tftpd-hpa tftp-hpa curl hyperfine
-  procps psmisc jq
+  procps psmisc jq time
   # The fuzz targets (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
   clang libclang-rt-dev
 )

@@ -391,36 +391,51 @@ TEST_F(ScriptedCardTest, NamesTooLongForTheRequestBuffersAreRefusedWithoutSendin
     EXPECT_EQ(Requests().at(0).data.size(), 256u);
 }
 
-TEST_F(ScriptedCardTest, OpenFileFindsTheSizeBySeekingAndClosesAgainOnFailure)
+TEST_F(ScriptedCardTest, OpenFileFindsTheSizeBySeekingAndClosesAgainOnFailureSayingWhy)
 {
     struct Case {
         std::int32_t end;
         std::int32_t start;
         bool requireNonEmpty;
         bool ok;
+        std::size_t seekBytes;  // of the position in each seek's answer
+        const char* text;
     };
     const Case cases[] = {
-        {1000, 0, true, true},
-        {0, 0, true, false},
-        {0, 0, false, true},
-        {1000, 5, true, false},
+        {1000, 0, true, true, 4, ""},
+        {0, 0, true, false, 4, "LOG is empty."},
+        {0, 0, false, true, 4, ""},
+        {1000, 5, true, false, 4, "The panel put the start of LOG at byte 5."},
+        {-2, 0, true, false, 4, "The panel gave the size of LOG as -2 bytes."},
+        {-2, 0, false, false, 4, "The panel gave the size of LOG as -2 bytes."},
+        {1000, 0, true, false, 2, "The panel answered a seek with 2 bytes instead of a 4-byte position."},
+        {1000, 0, true, false, 0, "The panel answered a seek with 0 bytes instead of a 4-byte position."},
     };
     for (const Case& c : cases) {
         m_requests.clear();
         Answer([&](const Request& r) -> dorrel::PanelReply {
             if (r.data[0] != 2) return {0, {0}};
             const auto p = static_cast<std::uint32_t>(r.data[5] == 1 ? c.end : c.start);
-            return {0, {0, static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8), 0, 0}};
+            Bytes reply{0, static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
+                        static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
+            reply.resize(1 + c.seekBytes);
+            return {0, reply};
         });
+        CCardFileAccess card(&m_comm);
         std::uint32_t size = 77;
-        EXPECT_EQ(m_card.OpenFile("LOG", c.requireNonEmpty, size), c.ok);
+        EXPECT_EQ(card.OpenFile("LOG", c.requireNonEmpty, size), c.ok) << c.text;
         EXPECT_EQ(size, c.ok ? static_cast<std::uint32_t>(c.end) : 0u);
+        EXPECT_EQ(card.GetErrorText(), c.text);
         const auto requests = Requests();
-        ASSERT_GE(requests.size(), 4u);
+        ASSERT_GE(requests.size(), 3u);
         EXPECT_EQ(requests[1].data, Text("\x03", {static_cast<std::uint8_t>(c.requireNonEmpty ? 0 : 1), 'L', 'O', 'G', 0}));
         EXPECT_EQ(requests[2].data, (Bytes{2, 0, 0, 0, 0, 1}));
-        EXPECT_EQ(requests[3].data, (Bytes{2, 0, 0, 0, 0, 0}));
-        EXPECT_EQ(SubCommands(), (c.ok ? Bytes{21, 3, 2, 2} : Bytes{21, 3, 2, 2, 4}));
+        if (c.seekBytes == 4) {
+            EXPECT_EQ(requests[3].data, (Bytes{2, 0, 0, 0, 0, 0}));
+            EXPECT_EQ(SubCommands(), (c.ok ? Bytes{21, 3, 2, 2} : Bytes{21, 3, 2, 2, 4}));
+        } else {
+            EXPECT_EQ(SubCommands(), (Bytes{21, 3, 2, 4}));
+        }
     }
     // An open the panel refuses closes nothing.
     m_requests.clear();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -439,6 +440,40 @@ TEST(DataLogFileTest, StopAskedForEndsTheReadAfterThatChunkKeepingWhatCame)
     ExpectTrueRecords(r.reader);
 }
 
+// Answers that cannot be right fail the request with what the panel said, never a silent gap.
+TEST(DataLogFileTest, AnswersThatMakeNoSenseFailTheReadSayingWhatThePanelAnswered)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeLogSource&)> fault;
+        std::string text;
+        std::string recordSet;
+    };
+    const Case cases[] = {
+        {"a seek that lands elsewhere", [](FakeLogSource& s) { s.seekShift = 5; },
+         "Unable to read file LOG.CSV\nThe panel moved to byte 3490 of LOG.CSV instead of byte 3485.", "(91 - 100)"},
+        {"a negative size", [](FakeLogSource& s) { s.endPosition = -7; },
+         "Unable to read file LOG.CSV\nThe panel gave the size of LOG.CSV as -7 bytes.", "(91 - 100)"},
+        {"a file that ends early",
+         [](FakeLogSource& s) {
+             s.Content().resize(logtest::kHeaderLength + 50 * logtest::kRecordLength);
+             s.reportedSize = 3521;
+         },
+         "Unable to read file LOG.CSV\nThe panel ended LOG.CSV at byte 1771; its size was given as 3521 bytes.",
+         "(1 - 50) & (91 - 100)"},
+    };
+    for (const Case& c : cases) {
+        Reader r(LogText(100));
+        ASSERT_TRUE(r.Open());
+        EXPECT_EQ(r.Read(ReadMode::Last, 10), ReadResult::Complete);
+        c.fault(r.source);
+        EXPECT_EQ(r.Read(ReadMode::All, 0), ReadResult::Failed) << c.name;
+        EXPECT_EQ(r.reader.GetErrorText(), c.text) << c.name;
+        EXPECT_EQ(r.reader.GetRecordSetText(), c.recordSet) << c.name;
+        ExpectTrueRecords(r.reader);
+    }
+}
+
 TEST(DataLogFileTest, HugeReportedSizeAllocatesOnlyWhatArrives)
 {
     Reader r(LogText(300));
@@ -447,7 +482,9 @@ TEST(DataLogFileTest, HugeReportedSizeAllocatesOnlyWhatArrives)
     EXPECT_EQ(r.reader.GetRecordCount(), (2'000'000'000u - logtest::kHeaderLength) / logtest::kRecordLength);
     std::size_t most = 0;
     r.source.onRead = [&] { most = std::max(most, r.reader.Cache().AllocatedBytes()); };
-    r.Read(ReadMode::All, 0);
+    EXPECT_EQ(r.Read(ReadMode::All, 0), ReadResult::Failed);
+    EXPECT_EQ(r.reader.GetErrorText(),
+              "Unable to read file LOG.CSV\nThe panel ended LOG.CSV at byte 10521; its size was given as 2000000000 bytes.");
     EXPECT_EQ(r.reader.GetRecordSetText(), "(1 - 300)");
     ExpectTrueRecords(r.reader);
     // 300 records of 35 bytes with four field ranges each, grown by doubling.

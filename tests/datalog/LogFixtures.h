@@ -51,6 +51,8 @@ public:
     std::set<std::int32_t> refusedSeeks;           // seeks from the start to these offsets fail
     std::optional<std::size_t> failReadAfter;      // reads after this many succeed fail
     std::optional<std::uint32_t> reportedSize;     // a size the panel claims, not the content's
+    std::optional<std::int32_t> endPosition;       // what a seek to the end answers, not the size
+    std::int32_t seekShift = 0;                    // seeks from the start land this far off
     std::string errorText;
     std::function<void()> onRead;                  // runs before every read
 
@@ -97,6 +99,10 @@ public:
         if (origin == 1) {
             ++endSeeks;
             m_nextIsRefresh = true;
+            if (endPosition && IsOpen()) {
+                position = *endPosition;
+                return true;
+            }
             if (reportedSize && IsOpen()) {
                 position = static_cast<std::int32_t>(*reportedSize);
                 return true;
@@ -106,6 +112,7 @@ public:
             if (refusedSeeks.count(offset) != 0) return false;
             m_events.push_back({offset, m_watcher.count, m_nextIsRefresh});
             m_nextIsRefresh = false;
+            offset += seekShift;
         }
         return CMemoryDataLogSource::SeekFile(origin, offset, position);
     }

@@ -20,6 +20,13 @@ for log in DATALOG.CSV 00101L00.CSV TRENDMS.CSV; do
   cmp -s "$work/out" "$card/$log" || fail "--all of $log differs from the file"
 done
 
+# Records are printed as they arrive: reading every record of the 8.5 MiB log holds far less
+# than the file in memory.
+/usr/bin/time -f %M -o "$work/rss" "${q[@]}" DATALOG.CSV --all >"$work/out"
+cmp -s "$work/out" "$card/DATALOG.CSV" || fail "--all of DATALOG.CSV differs from the file"
+[ "$(cat "$work/rss")" -lt $(($(stat -c %s "$card/DATALOG.CSV") / 1024)) ] ||
+  fail "--all of DATALOG.CSV peaked at $(cat "$work/rss") KiB"
+
 # Without a choice, the last 10, as the viewer opens.
 run 0 "${q[@]}" 90315A07.CSV
 { head -n 1 "$card/90315A07.CSV"; tail -n 10 "$card/90315A07.CSV"; } >"$work/want"
@@ -57,8 +64,10 @@ run 2 "${q[@]}" 90315A07.CSV --from 1 --count -3
 expect_file "$work/err" "Previous records cannot be read from the index 1."
 run 2 "${q[@]}" 90315A07.CSV --from 5 --count 12a
 expect_file "$work/err" "Number of Records is invalid."
+# Number options take whole decimal numbers only, and a follow waits at least a second.
 for bad in "--from 5" "--first 2 --last 3" "--to 7" "--from 5 --to 7 --count 2" "--info --follow 1" \
-           "--follow 0" "--follow x" "--bogus"; do
+           "--follow 0" "--follow x" "--follow 0.5" "--follow 1e-300" "--bogus" "--first 5xyz" "--last 3.7" \
+           "--from 1e3 --to 9" "--from 3 --to 9x" "--first -2" "--first 99999999999"; do
   # shellcheck disable=SC2086
   run 2 "${q[@]}" 90315A07.CSV $bad
   grep -q '^usage:' "$work/err" || fail "no usage for $bad"
@@ -68,10 +77,9 @@ run 2 "${q[@]}"
 # Files that cannot be read as data logs.
 run 1 "${q[@]}" README.TXT
 expect_file "$work/err" "README.TXT is not a data-log file: it needs a header line starting with date and time, then records of one length."
-# The reader's message has an empty second line: the card service records no text of its own.
 run 1 "${q[@]}" EMPTY.CSV
-[ "$(cat "$work/err")" == "Unable to open file EMPTY.CSV" ] && [ "$(wc -l <"$work/err")" -eq 2 ] ||
-  fail "empty file: $(cat "$work/err")"
+expect_file "$work/err" "Unable to open file EMPTY.CSV
+EMPTY.CSV is empty."
 # The panel's own reason follows on the next line.
 run 1 "${q[@]}" NOPE.CSV
 [ "$(head -n 2 "$work/err")" == "$(printf 'Unable to open file NOPE.CSV\nFile System Error.')" ] ||
@@ -80,11 +88,11 @@ run 1 "${q[@]}" NOPE.CSV
 # --follow prints the records the panel appends, and stops cleanly on Ctrl+C.
 cp "$card/91231C12.CSV" "$card/FOLLOW.CSV"
 # A background job of a script starts with Ctrl+C ignored, which qorfm respects; give it back.
-env --default-signal=INT "${q[@]}" FOLLOW.CSV --last 2 --follow 0.1 >"$work/follow" 2>"$work/follow.err" &
+env --default-signal=INT "${q[@]}" FOLLOW.CSV --last 2 --follow 1 >"$work/follow" 2>"$work/follow.err" &
 follower=$!
 pids+=("$follower")
 wait_for_lines() {  # FILE COUNT
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ "$(wc -l <"$1")" -ge "$2" ] && return 0
     sleep 0.05
   done
@@ -109,7 +117,7 @@ wait_for_lines "$work/follow" 5
 # A record the panel is still writing is printed once it is whole.
 tail -n 1 "$card/91231C12.CSV" | sed 's/^12/10/' >"$work/last"
 head -c 20 "$work/last" >>"$card/FOLLOW.CSV"
-sleep 0.3
+sleep 1.5
 [ "$(wc -l <"$work/follow")" -eq 5 ] || fail "a partial record was printed"
 tail -c +21 "$work/last" >>"$card/FOLLOW.CSV"
 wait_for_lines "$work/follow" 6
@@ -120,7 +128,7 @@ wait_exit "$follower"
 cmp -s "$work/follow" "$work/want" || fail "follow printed: $(cat "$work/follow")"
 
 # A file that gets shorter, or gets a new header, ends the follow with a message.
-env --default-signal=INT "${q[@]}" FOLLOW.CSV --follow 0.1 >"$work/follow" 2>"$work/follow.err" &
+env --default-signal=INT "${q[@]}" FOLLOW.CSV --follow 1 >"$work/follow" 2>"$work/follow.err" &
 follower=$!
 pids+=("$follower")
 wait_for_lines "$work/follow" 11
@@ -130,7 +138,7 @@ wait_exit "$follower"
 expect_file "$work/follow.err" "FOLLOW.CSV got shorter: it holds 18 records, and record 1443 was printed."
 
 cp "$card/91231C12.CSV" "$card/FOLLOW.CSV"
-env --default-signal=INT "${q[@]}" FOLLOW.CSV --follow 0.1 >"$work/follow" 2>"$work/follow.err" &
+env --default-signal=INT "${q[@]}" FOLLOW.CSV --follow 1 >"$work/follow" 2>"$work/follow.err" &
 follower=$!
 pids+=("$follower")
 wait_for_lines "$work/follow" 11
