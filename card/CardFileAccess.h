@@ -83,7 +83,7 @@ public:
 
     void AppendError(std::string_view text);
     std::string GetErrorText() const { return m_strError; }
-    const CCommInterface* GetChannel() const { return m_pComm; }
+    CCommInterface* GetChannel() const { return m_pComm; }
 
     // Text of a card status code from a packet reply; empty for codes without one.
     static std::string_view GetCardStatusText(std::uint8_t code);

@@ -141,7 +141,7 @@ std::uint32_t CDataLogFile::GetRecordCount() const
 }
 
 template <class Take>
-ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, bool endBeforeSizeFails, Take&& take)
+ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, bool strict, Take&& take)
 {
     if (!m_pCardFile || count == 0 || first == 0 || m_nRecordLength == 0) return ReadResult::Complete;
     if (m_pProgress) {
@@ -164,6 +164,17 @@ ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, boo
         return FailWith("Unable to read file ", "The panel moved to byte " + std::to_string(position) + " of " +
                                                     m_strPath + " instead of byte " + std::to_string(seekTo) + ".");
 
+    // Strict: the records an answer completed are taken only once the next answer has come
+    // without a second answer to the same request before it, which would show a made-up one.
+    std::string held;
+    std::vector<std::uint32_t> heldIndices;
+    const auto release = [&] {
+        for (std::size_t i = 0; i < heldIndices.size(); ++i)
+            take(heldIndices[i], std::string_view(held).substr(i * m_nRecordLength, m_nRecordLength));
+        held.clear();
+        heldIndices.clear();
+    };
+
     std::string line;  // the line being gathered; never longer than a record
     line.reserve(m_nRecordLength);
     bool lineFound = false;     // a line feed was seen: lineStart is where the current line began
@@ -177,10 +188,11 @@ ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, boo
     while (wanted()) {
         std::size_t n = 0;
         if (!m_pCardFile->ReadChunk(chunk, n)) return Fail("Unable to read file ");
+        release();
         if (n == 0) {
             // Only a line that runs past the last slot, or a slot past the size, may meet the
             // end of the file.
-            if (!endBeforeSizeFails || offset >= std::min<std::uint64_t>(slotsEnd, m_nFileSize)) break;
+            if (!strict || offset >= std::min<std::uint64_t>(slotsEnd, m_nFileSize)) break;
             return FailWith("Unable to read file ", "The panel ended " + m_strPath + " at byte " +
                                                         std::to_string(offset) + "; its size was given as " +
                                                         std::to_string(m_nFileSize) + " bytes.");
@@ -198,8 +210,15 @@ ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, boo
                     line.append(p, piece);
                 else
                     overlong = true;
-                if (lf && !overlong && line.size() == m_nRecordLength)
-                    take(static_cast<std::uint32_t>((lineStart - HeaderLength()) / length + 1), std::string_view(line));
+                if (lf && !overlong && line.size() == m_nRecordLength) {
+                    const auto index = static_cast<std::uint32_t>((lineStart - HeaderLength()) / length + 1);
+                    if (strict) {
+                        held += line;
+                        heldIndices.push_back(index);
+                    } else {
+                        take(index, std::string_view(line));
+                    }
+                }
             }
             p = stop;
             if (!lf) break;
@@ -215,10 +234,14 @@ ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, boo
                 std::min<std::uint64_t>((std::min(offset, slotsEnd) - seekTo) / length, count));
             m_pProgress->SetProgressPos(done);
             ShowReadStatus(m_pProgress, done, count);
-            if (m_pProgress->StopRequested()) return ReadResult::Stopped;
+            if (m_pProgress->StopRequested()) break;
         }
     }
-    return ReadResult::Complete;
+    if (strict && !heldIndices.empty()) {
+        if (!m_pCardFile->ConfirmAnswers()) return Fail("Unable to read file ");
+        release();
+    }
+    return m_pProgress && m_pProgress->StopRequested() ? ReadResult::Stopped : ReadResult::Complete;
 }
 
 ReadResult CDataLogFile::StoreRecords(std::uint32_t first, std::uint32_t count)

@@ -126,10 +126,11 @@ public:
 private:
     bool ParseHeader(std::string_view text);
     std::uint32_t HeaderLength() const { return static_cast<std::uint32_t>(m_strHeader.size()) + 1; }
-    // Hands each complete line that starts in one of the slots to take(index, line). With
-    // `endBeforeSizeFails`, a file that ends before the slots or its given size is a failure.
+    // Hands each complete line that starts in one of the slots to take(index, line). `strict`:
+    // a file that ends before the slots or its given size is a failure, and lines are taken
+    // only once the panel's later answers show that their own answer was not made up.
     template <class Take>
-    ReadResult ScanSlots(std::uint32_t first, std::uint32_t count, bool endBeforeSizeFails, Take&& take);
+    ReadResult ScanSlots(std::uint32_t first, std::uint32_t count, bool strict, Take&& take);
     // "what" and the file's name, then the source's reason or the one given.
     ReadResult Fail(std::string_view what);
     ReadResult FailWith(std::string_view what, std::string_view reason);

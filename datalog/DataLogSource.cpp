@@ -38,6 +38,13 @@ bool CCardDataLogSource::SeekFile(std::uint8_t origin, std::int32_t offset, std:
     return Run([&] { return m_card.SeekFile(origin, offset, position); });
 }
 
+bool CCardDataLogSource::ConfirmAnswers()
+{
+    CCommInterface* channel = m_card.GetChannel();
+    std::int32_t end = 0;
+    return Run([&] { return m_card.SeekFile(kSeekFromEnd, 0, end) && (!channel || channel->CheckNothingUnasked()); });
+}
+
 void CCardDataLogSource::CloseFile()
 {
     m_card.SendFileCommand(CCardFileAccess::kFileClose);

@@ -31,6 +31,10 @@ public:
     // The latest failure was of the exchange itself (no answer, a broken link), not a refusal
     // by the other side: asking again at once is pointless.
     virtual bool FailedInTransport() const { return false; }
+    // Whether the answers so far were the other side's own: a source whose answers could be
+    // made up by a peer asks once more, since a real answer arriving behind a made-up one
+    // shows only then.
+    virtual bool ConfirmAnswers() { return true; }
 };
 
 // The file commands of a panel's card. A failure's reason is what the card access wrote for
@@ -45,6 +49,7 @@ public:
     void CloseFile() override;
     std::string GetErrorText() const override { return m_strError; }
     bool FailedInTransport() const override { return m_bTransportFailed; }
+    bool ConfirmAnswers() override;
 
 private:
     // Runs one request; on failure keeps its reason.

@@ -15,12 +15,17 @@ namespace {
 
 thread_local int t_lastSystemError = 0;
 constexpr std::chrono::milliseconds kProbeAfterIdle{20};
-// What is dropped before a request at most; a panel that sends more is out of step anyway.
+// What is read at most when looking for unasked bytes; a panel that sends more is out of step.
 constexpr std::size_t kMaxUnaskedBytes = 16 * kMaxFrameSize;
 
 std::string Ms(std::chrono::milliseconds ms)
 {
     return std::to_string(ms.count()) + " ms";
+}
+
+std::string SecondAnswerText(std::uint8_t number)
+{
+    return "One answer too many to request " + std::to_string(number);
 }
 
 }  // namespace
@@ -94,26 +99,34 @@ std::uint32_t CSerialComm::EnsureConnected()
     return kErrNone;
 }
 
-bool CSerialComm::DropUnaskedBytes()
+std::uint32_t CSerialComm::RefuseUnaskedBytes()
 {
-    m_pending.clear();
-    std::array<std::uint8_t, 2048> chunk{};
-    for (std::size_t dropped = 0; dropped < kMaxUnaskedBytes;) {
-        const LinkResult r = m_link->Receive(chunk, std::chrono::milliseconds::zero());
-        switch (r.status) {
-        case LinkStatus::Ok:
-            dropped += r.bytes;
-            break;
-        case LinkStatus::TimedOut:
-            return true;
-        case LinkStatus::Closed:
-        case LinkStatus::Failed:
-            m_link->Disconnect();
-            return false;
-        }
+    while (!m_pending.empty()) {
+        FrameDecoder decoder;
+        const std::size_t used = decoder.Feed(m_pending);
+        const bool again = decoder.GetState() == FrameDecoder::State::Complete &&
+                           decoder.Header().number == m_lastNumber && m_lastNumber != 0;
+        if (again && m_nDuplicatesAllowed == 0)
+            return Fail(kErrMessageNumber, SecondAnswerText(m_lastNumber));
+        if (!again)
+            return Fail(kErrMessageNumber, "The panel sent " + std::to_string(m_pending.size()) +
+                                               " bytes that no request asked for");
+        --m_nDuplicatesAllowed;
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(used));
     }
-    // A panel that never stops sending: what it sends next fails the exchange as garbage.
-    return true;
+    return kErrNone;
+}
+
+std::uint32_t CSerialComm::CheckNothingUnasked()
+{
+    if (!m_link->IsConnected()) return m_pending.empty() ? kErrNone : RefuseUnaskedBytes();
+    std::array<std::uint8_t, 2048> chunk{};
+    while (m_pending.size() < kMaxUnaskedBytes) {
+        const LinkResult r = m_link->Receive(chunk, std::chrono::milliseconds::zero());
+        if (r.status != LinkStatus::Ok) break;
+        m_pending.insert(m_pending.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(r.bytes));
+    }
+    return RefuseUnaskedBytes();
 }
 
 std::uint32_t CSerialComm::SendRequest()
@@ -148,8 +161,10 @@ std::uint32_t CSerialComm::ProccessMsgCode_NoThread(std::uint8_t code, bool /*th
     // has gone out it is only ever resent on the same connection, where the panel recognises
     // the repeated message number and answers without executing the request twice.
     if (const std::uint32_t e = EnsureConnected(); e != kErrNone) return e;
-    if (!DropUnaskedBytes())
-        if (const std::uint32_t e = EnsureConnected(); e != kErrNone) return e;
+    // What came before the request cannot answer it. Only what is already read is looked at:
+    // bytes still in the socket arrive after the request went out and are told apart by their
+    // number, as a second answer to one request is.
+    if (const std::uint32_t e = RefuseUnaskedBytes(); e != kErrNone) return e;
 
     const std::uint8_t number = m_nextNumber;
     m_nextNumber = static_cast<std::uint8_t>(m_nextNumber == 255 ? 1 : m_nextNumber + 1);
@@ -162,6 +177,9 @@ std::uint32_t CSerialComm::ProccessMsgCode_NoThread(std::uint8_t code, bool /*th
         switch (AwaitReply(number, code, reply, replyLen, error)) {
         case ReplyOutcome::Done:
             m_lastNumber = number;
+            // A panel may answer each sending of a request: the answers beyond the first are
+            // let by, no more.
+            m_nDuplicatesAllowed = attempt;
             m_lastExchangeEnd = m_clock->Now();
             return kErrNone;
         case ReplyOutcome::Failed:
@@ -183,12 +201,15 @@ CSerialComm::ReplyOutcome CSerialComm::TakeFrame(std::uint8_t number, std::uint8
     const FrameHeader& h = m_decoder.Header();
     stale = false;
     if (h.number != number) {
-        if (h.number == m_lastNumber && m_lastNumber != 0) {
-            stale = true;  // a late second answer to the previous request
+        if (h.number == m_lastNumber && m_lastNumber != 0 && m_nDuplicatesAllowed > 0) {
+            --m_nDuplicatesAllowed;
+            stale = true;  // a late answer to a resending of the previous request
             return ReplyOutcome::Done;
         }
-        error = Fail(kErrMessageNumber, "Reply numbered " + std::to_string(h.number) + " to request " +
-                                            std::to_string(number));
+        error = Fail(kErrMessageNumber, h.number == m_lastNumber && m_lastNumber != 0
+                                            ? SecondAnswerText(h.number)
+                                            : "Reply numbered " + std::to_string(h.number) + " to request " +
+                                                  std::to_string(number));
         return ReplyOutcome::Failed;
     }
     if (h.code != code) {

@@ -48,6 +48,11 @@ public:
     std::uint32_t ProccessMsgCode_NoThread(std::uint8_t code, bool threaded, std::span<const std::uint8_t> data,
                                            std::span<std::uint8_t> reply, std::uint32_t* replyLen);
 
+    // After the last exchange of a piece of work: fails (as an exchange does) when the panel sent
+    // anything that no request asked for, so that an answer it made up cannot pass unnoticed at
+    // the end. Looks at what has arrived, without waiting.
+    std::uint32_t CheckNothingUnasked();
+
     const std::string& GetErrorDetail() const { return m_strErrorDetail; }
     void ClearErrorDetail() { m_strErrorDetail.clear(); }
 
@@ -62,9 +67,9 @@ private:
 
     std::uint32_t Fail(std::uint32_t error, std::string detail, int systemError = 0);
     std::uint32_t EnsureConnected();
-    // Nothing received before a request goes out may answer it: drops what the panel sent
-    // unasked (one reply too many, a late duplicate). False when it found the connection closed.
-    bool DropUnaskedBytes();
+    // Fails when bytes read before a request goes out hold anything but the answers a resent
+    // request may still bring.
+    std::uint32_t RefuseUnaskedBytes();
     std::uint32_t SendRequest();
     ReplyOutcome AwaitReply(std::uint8_t number, std::uint8_t code, std::span<std::uint8_t> reply,
                             std::uint32_t* replyLen, std::uint32_t& error);
@@ -79,7 +84,8 @@ private:
     std::int32_t m_nPort = 0;
     bool m_bAddressSet = false;
     std::uint8_t m_nextNumber = 1;
-    std::uint8_t m_lastNumber = 0;  // number of the last completed exchange; its late duplicates are dropped
+    std::uint8_t m_lastNumber = 0;  // number of the last completed exchange
+    int m_nDuplicatesAllowed = 0;   // answers to it still let by: one for each time it was resent
     dorrel::IClock::Millis m_lastExchangeEnd{0};
     std::vector<std::uint8_t> m_request;
     std::vector<std::uint8_t> m_pending;  // received bytes not yet given to the decoder

@@ -122,6 +122,15 @@ bool CCommInterface::ProcessMsgCode(std::uint8_t code, std::span<const std::uint
     return false;
 }
 
+bool CCommInterface::CheckNothingUnasked()
+{
+    if (!m_bConfigured) return true;
+    const std::uint32_t result = m_serialComm.CheckNothingUnasked();
+    if (result == 0) return true;
+    SetCommError(result, 0);
+    return false;
+}
+
 bool CCommInterface::ReadDeviceInfo()
 {
     return ReadDeviceInfo(GetDeviceInfo());

@@ -20,6 +20,9 @@ public:
 
     bool ProcessMsgCode(std::uint8_t code, std::span<const std::uint8_t> data, std::span<std::uint8_t> reply,
                         std::uint32_t& replyLen);
+    // At the end of a piece of work: false, with the error text set, when the panel sent
+    // anything no request asked for (an answer it made up would otherwise end the work unseen).
+    bool CheckNothingUnasked();
     // Identify the panel into the process-wide DEVICE_INFO, as the window does.
     bool ReadDeviceInfo();
     bool CheckDeviceType();

@@ -266,9 +266,15 @@ bool CFileTransfer::FetchByCardReads(std::string_view name, std::FILE* temporary
     }
     // Flushing writes out what the stream still holds: a full temporary folder may only show here.
     const bool flushed = std::fflush(temporary) == 0 && std::ferror(temporary) == 0;
-    card.SendFileCommand(CCardFileAccess::kFileClose);
+    // The close's answer comes after any second answer to the last read, so that one made up
+    // by the panel shows now; anything else it sent unasked shows in the check after it.
+    const bool closed = card.SendFileCommand(CCardFileAccess::kFileClose) && comm.CheckNothingUnasked();
     if (!flushed) {
         m_host.ShowMessage(std::string(transfer_text::kFwriteError), MessageIcon::Error);
+        return false;
+    }
+    if (!closed && m_nTransferStatus == TRANSFER_OK) {
+        ShowCardError(comm, transfer_text::UnableToReadText(name));
         return false;
     }
     return true;

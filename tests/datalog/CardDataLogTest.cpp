@@ -100,7 +100,8 @@ TEST(CardDataLogTest, PanelThatGoesAwayInTheMiddleOfABlockLeavesCompleteRecordsO
     Viewer v(sim.Port());
     ASSERT_TRUE(v.reader.Open("LOG.CSV"));
     EXPECT_EQ(v.reader.ReadRecords(ReadMode::All, 0), ReadResult::Failed);
-    EXPECT_EQ(v.reader.GetRecordSetText(), "(1 - 43)") << 6 * 254 / logtest::kRecordLength << " records in 6 reads";
+    // The records of the sixth read are not vouched for by a later answer.
+    EXPECT_EQ(v.reader.GetRecordSetText(), "(1 - 36)") << (5 * 254 - 1) / logtest::kRecordLength << " records in 5 reads";
     for (const CRecordView record : v.reader.Cache()) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
     // The link's own text says why.
     EXPECT_FALSE(v.comm.GetErrorText().empty());
@@ -108,3 +109,22 @@ TEST(CardDataLogTest, PanelThatGoesAwayInTheMiddleOfABlockLeavesCompleteRecordsO
 }
 
 }  // namespace
+
+// A panel that sends answers no request asked for, numbered as the next request: a made-up
+// answer never reaches the cache, and the read fails saying why.
+TEST(CardDataLogTest, AnswersNoRequestAskedForNeverReachTheCache)
+{
+    for (const unsigned every : {9u, 10u, 11u, 12u, 13u}) {
+        SCOPED_TRACE(every);
+        dorrel::FaultPlan faults;
+        qortest::CardSim sim({}, faults);
+        sim.Write("LOG.CSV", logtest::LogText(300));
+        Viewer v(sim.Port());
+        ASSERT_TRUE(v.reader.Open("LOG.CSV"));
+        sim.Server().SetFaults({.extraEvery = every});
+        EXPECT_EQ(v.reader.ReadRecords(ReadMode::All, 0), ReadResult::Failed);
+        EXPECT_NE(v.reader.GetErrorText().find("(Incorrect message number)"), std::string::npos)
+            << v.reader.GetErrorText();
+        for (const CRecordView record : v.reader.Cache()) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
+    }
+}

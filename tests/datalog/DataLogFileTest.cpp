@@ -310,7 +310,8 @@ TEST(DataLogFileTest, PanelThatStopsInTheMiddleOfABlockLeavesOnlyCompleteRecords
         r.source.failReadAfter = readsSoFar + (logtest::kRecordLength + readSize) / readSize + 20;
         EXPECT_EQ(r.Read(ReadMode::All, 0), ReadResult::Failed);
         EXPECT_EQ(r.reader.GetErrorText(), "Unable to read file LOG.CSV\nIncorrect Communication Packet  (Time Out Error).");
-        const std::size_t records = (20 * readSize - 1) / logtest::kRecordLength;
+        // The records the last answer completed are not vouched for by a later one.
+        const std::size_t records = (19 * readSize - 1) / logtest::kRecordLength;
         EXPECT_EQ(r.reader.Cache().Size(), records) << readSize << "-byte reads";
         EXPECT_EQ(r.reader.GetRecordSetText(), records == 0 ? "" : "(1 - " + std::to_string(records) + ")");
         ExpectTrueRecords(r.reader);

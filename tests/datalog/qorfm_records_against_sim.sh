@@ -85,6 +85,13 @@ run 1 "${q[@]}" NOPE.CSV
 [ "$(head -n 2 "$work/err")" == "$(printf 'Unable to open file NOPE.CSV\nFile System Error.')" ] ||
   fail "missing file: $(cat "$work/err")"
 
+# A panel that sends answers no request asked for: the records command fails saying why, and
+# prints no record.
+start_sim 127.0.0.1 --card "$card" --tftp-port 0 --extra-reply-every 9
+run 1 "$qorfm" --port "$port" 127.0.0.1 records 90315A07.CSV --all
+grep -q "Incorrect message number" "$work/err" || fail "no reason for the unasked answer: $(cat "$work/err")"
+[ "$(wc -l <"$work/out")" -le 1 ] || fail "records printed after an unasked answer: $(head -3 "$work/out")"
+
 # --follow prints the records the panel appends, and stops cleanly on Ctrl+C.
 cp "$card/91231C12.CSV" "$card/FOLLOW.CSV"
 # A background job of a script starts with Ctrl+C ignored, which qorfm respects; give it back.

@@ -319,10 +319,12 @@ TEST(SerialComm, DefaultTimeoutsGiveUpAfterTwoReplyWaits)
     EXPECT_EQ(clock.now, dorrel::TransportTimeouts{}.reply * 2);
 }
 
-TEST(SerialComm, NothingThatCameBeforeARequestIsTakenAsItsReply)
+TEST(SerialComm, AFrameNoRequestAskedForFailsTheExchangeOrTheCheckAfterIt)
 {
     // After its reply to the first request the panel sends one frame too many, numbered as the
-    // next request: with the reply in one piece, or arriving on its own after it.
+    // next request: with the reply in one piece, it is refused before the next request goes
+    // out; arriving on its own after it, it is taken for the next answer, and the real answer
+    // behind it fails the check at the end of the work (or the next exchange).
     struct Case {
         const char* name;
         bool sameChunk;
@@ -343,8 +345,38 @@ TEST(SerialComm, NothingThatCameBeforeARequestIsTakenAsItsReply)
         CSerialComm comm = Open(CSerialComm(std::move(link), clock), 1);
         EXPECT_EQ(Call(comm, 143, {'x', ',', 'y'}).reply, (Bytes{'x', ',', 'y'}));
         const Exchange second = Call(comm, 143, {'1', ',', '2'});
-        EXPECT_EQ(second.error, 0u) << second.detail;
-        EXPECT_EQ(second.reply, (Bytes{'1', ',', '2'}));
-        EXPECT_EQ(calls.load(), 2);
+        if (c.sameChunk) {
+            EXPECT_EQ(second.error, dorrel::kErrMessageNumber);
+            EXPECT_EQ(second.detail, "The panel sent " + std::to_string(qortest::ReplyFrame({2, 143, 0}, {'s', 't', 'a', 'l', 'e'}).size()) +
+                                         " bytes that no request asked for");
+            EXPECT_EQ(calls.load(), 1) << "the request was not sent";
+        } else {
+            EXPECT_EQ(second.error, 0u);
+            EXPECT_EQ(comm.CheckNothingUnasked(), dorrel::kErrMessageNumber);
+            EXPECT_EQ(comm.GetErrorDetail(), "One answer too many to request 2");
+        }
+    }
+}
+
+// A resent request may be answered once for each sending; those answers pass, any more fail.
+TEST(SerialComm, AnswersToAResentRequestPassButNoMore)
+{
+    for (const int extra : {1, 2}) {
+        SCOPED_TRACE(extra);
+        // The first sending gets no answer in time; the resend is answered, and then the late
+        // answer to the first sending comes too, `extra` times.
+        auto plan = [extra](int send, const std::vector<Bytes>& frames) -> std::vector<Bytes> {
+            if (send == 1) return {};
+            if (send != 2) return frames;
+            std::vector<Bytes> out = frames;
+            for (int i = 0; i < extra; ++i) out.push_back(frames.at(0));
+            return out;
+        };
+        qortest::FakeClock clock;
+        std::atomic<int> calls{0};
+        auto link = std::make_unique<qortest::PanelSessionLink>(Echo(calls), clock, plan);
+        CSerialComm comm = Open(CSerialComm(std::move(link), clock), 1);
+        EXPECT_EQ(Call(comm, 143, {'a'}).error, 0u);
+        EXPECT_EQ(comm.CheckNothingUnasked(), extra == 1 ? 0u : dorrel::kErrMessageNumber);
     }
 }

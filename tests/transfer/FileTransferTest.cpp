@@ -254,21 +254,19 @@ TEST(FileTransferFaultTest, PanelThatStopsAnsweringOrShortensTheFileKeepsThePrev
     }
 }
 
-// Panels that send more than they should: each file arrives exactly as the open reported it.
-TEST(FileTransferFaultTest, ExtraBytesFromThePanelNeverReachTheFile)
+// Panels that send more bytes than the open reported: each file arrives exactly as long as the
+// open said.
+TEST(FileTransferFaultTest, BytesPastTheOpenedLengthNeverReachTheFile)
 {
     struct Case {
         const char* what;
         qorsim::CardFaults cardFaults;
-        dorrel::FaultPlan faults;
         std::size_t arrives;  // bytes of the card's file that reach the target
     };
     const std::string content = Content(900, 11);
     const Case cases[] = {
-        {"one reply too many after every reply", {}, {.extraEvery = 1}, 900},
-        {"one reply too many after every third", {}, {.extraEvery = 3}, 900},
-        {"a read longer than the open reported", {.openShortBy = 254}, {}, 900 - 254},
-        {"a first read longer than the open reported", {.openShortBy = 900 - 8}, {}, 8},
+        {"a read longer than the open reported", {.openShortBy = 254}, 900 - 254},
+        {"a first read longer than the open reported", {.openShortBy = 900 - 8}, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,13 +275,38 @@ TEST(FileTransferFaultTest, ExtraBytesFromThePanelNeverReachTheFile)
         RecordingHost host;
         auto transfer = panel.MakeTransfer(host);
         const TRANSFER_REQUEST request = panel.Request();
-        panel.Server().SetFaults(c.faults);
 
         EXPECT_TRUE(transfer->TransferSelectedFiles(request));
 
         EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
         EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), content.substr(0, c.arrives));
         EXPECT_EQ(host.progress.empty() ? -1 : host.progress.back().first, static_cast<std::int64_t>(c.arrives));
+    }
+}
+
+// A panel that sends an answer no request asked for, numbered as the next request, could have
+// it taken for that request's answer: the copy fails, says why, and leaves no file.
+TEST(FileTransferFaultTest, AnAnswerNoRequestAskedForFailsTheCopyAndLeavesNoFile)
+{
+    const std::string content = Content(900, 11);
+    for (const unsigned every : {1u, 3u, 6u}) {
+        SCOPED_TRACE(every);
+        TransferFixture panel(FetchPath::CardReads, "127.0.0.1");
+        panel.PutOnCard("A.CSV", content);
+        RecordingHost host;
+        auto transfer = panel.MakeTransfer(host);
+        const TRANSFER_REQUEST request = panel.Request();
+        panel.Server().SetFaults({.extraEvery = every});
+
+        EXPECT_FALSE(transfer->TransferSelectedFiles(request));
+
+        EXPECT_EQ(host.endStatus, TRANSFER_FAILED);
+        ASSERT_FALSE(host.messages.empty());
+        EXPECT_NE(host.messages[0].text.find("Incorrect Communication Packet  (Incorrect message number)."),
+                  std::string::npos)
+            << host.messages[0].text;
+        EXPECT_EQ(TreeOf(panel.Root()), Names{});
+        EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
     }
 }
 

@@ -70,13 +70,14 @@ Error in copying files. Hence did not perform any delete operation." ] || fail "
 [ -f "$card/A.CSV" ] && [ -f "$card/B.CSV" ] || fail "a failed move deleted files"
 [ -z "$(find "$to" -name '*.part')" ] || fail "a part file was left behind"
 
-# A panel that sends one reply too many, or more bytes than its open reported: each file
-# arrives exactly as long as the open said.
+# A panel that sends a reply no request asked for fails the copy, which leaves no file; one
+# that sends more bytes than its open reported gives a file exactly as long as the open said.
 head -c 1000 /dev/urandom >"$card/EXTRA.CSV"
 mkdir -p "$work/extra"
 start_sim 127.0.0.1 --card "$card" --tftp-port 0 --extra-reply-every 1
-run 0 "$qorfm" --port "$port" 127.0.0.1 get --to "$work/extra" EXTRA.CSV
-cmp -s "$card/EXTRA.CSV" "$work/extra/EXTRA.CSV" || fail "one reply too many corrupted the copy"
+run 1 "$qorfm" --port "$port" 127.0.0.1 get --to "$work/extra" EXTRA.CSV
+grep -q "Incorrect message number" "$work/err" || fail "no reason for the unasked reply: $(cat "$work/err")"
+[ -z "$(ls -A "$work/extra")" ] || fail "an unasked reply left $(ls "$work/extra")"
 start_sim 127.0.0.1 --card "$card" --tftp-port 0 --open-short-by 992
 run 0 "$qorfm" --port "$port" 127.0.0.1 get --to "$work/extra" --on-conflict overwrite EXTRA.CSV
 cmp -s <(head -c 8 "$card/EXTRA.CSV") "$work/extra/EXTRA.CSV" || fail "bytes past the opened length were kept"

@@ -369,8 +369,9 @@ TEST(ReadDataPageWithoutPanel, APanelThatGoesAwayDuringAReadIsReportedOnceAndThe
     const std::string timeOut = "Unable to read file LOG1.CSV\nIncorrect Communication Packet  (Time Out Error).";
     EXPECT_TRUE(prompts.Messages()[0].text.starts_with(timeOut)) << prompts.Messages()[0].text;
     EXPECT_EQ(prompts.Messages()[0].icon, qor::MessageIcon::Error);
-    EXPECT_EQ(page->GetText(kRecordSet), "(1 - 27) & (241 - 250)");
-    EXPECT_EQ(page->GetText(kCachePane), Pane(37, "Tue, Oct 08, 2019, 06:35:00", "Tue, Oct 08, 2019, 07:16:30"));
+    // Records of 28 bytes: the two answers vouched for by a later one brought 507 bytes.
+    EXPECT_EQ(page->GetText(kRecordSet), "(1 - 18) & (241 - 250)");
+    EXPECT_EQ(page->GetText(kCachePane), Pane(28, "Tue, Oct 08, 2019, 06:35:00", "Tue, Oct 08, 2019, 07:16:30"));
     EXPECT_TRUE(view.IsWindowEnabled());
     EXPECT_TRUE(page->IsWindowEnabled());
 
