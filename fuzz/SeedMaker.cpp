@@ -186,6 +186,11 @@ void FrameSeeds(Seeds& seeds, const fs::path& card)
               Cat({{0}, Frame(1, 18, 0, {}), Frame(2, 143, 0, listBegin), Frame(3, 143, 0, {7}), Frame(3, 143, 0, {7})}));
     seeds.Add("frame", "identity-reply", Cat({{0}, Frame(1, 18, 0, identity)}));
     seeds.Add("frame", "longest", Cat({{0}, Frame(9, 128, 0, Bytes(dorrel::kMaxFramePayload, 0x5A))}));
+    // A reply followed by a frame no request asked for: numbered as the next request (a made-up
+    // answer), or the same reply again.
+    seeds.Add("frame", "forged-next-answer", Cat({{0}, Frame(1, 143, 0, entry), Frame(2, 143, 0, {0, 'x'})}));
+    seeds.Add("frame", "forged-next-answer-apart", Cat({{5}, Frame(1, 143, 0, entry), Frame(2, 143, 0, {0, 'x'})}));
+    seeds.Add("frame", "answer-twice", Cat({{0}, Frame(1, 143, 0, entry), Frame(1, 143, 0, entry)}));
 }
 
 // A copy by card reads: the size the open reports, a flag byte, then the reads of a log in

@@ -129,7 +129,8 @@ private:
 };
 
 // The program's side: the exchange succeeds exactly when the reply stream starts with a whole,
-// sound reply to its request that fits the buffer, and then hands over that reply's payload.
+// sound reply to its request that fits the buffer, and then hands over that reply's payload;
+// whatever follows that reply fails the check for unasked bytes.
 void CheckExchange(std::span<const std::uint8_t> input)
 {
     if (input.empty()) return;
@@ -157,6 +158,10 @@ void CheckExchange(std::span<const std::uint8_t> input)
         const auto payload = decoder.Payload();
         FUZZ_CHECK(replyLen == payload.size());
         FUZZ_CHECK(std::equal(payload.begin(), payload.end(), reply.begin()));
+        // Anything after the reply was sent unasked (the request went out once): the check at
+        // the end of the work fails on it, and only on it.
+        const bool more = stream.size() > decoder.BytesSeen();
+        FUZZ_CHECK((transport.CheckNothingUnasked() != 0) == more);
     } else {
         FUZZ_CHECK(replyLen == 0);
         FUZZ_CHECK(!transport.GetErrorDetail().empty());
