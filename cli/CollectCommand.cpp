@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <system_error>
@@ -61,6 +62,17 @@ bool ParseJobs(const std::string& text, int& jobs)
     return true;
 }
 
+// Whole minutes, 0 for no bound; at most a week.
+bool ParseMinutes(const std::string& text, std::chrono::milliseconds& bound)
+{
+    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const long minutes = std::stol(text);
+    if (minutes > 7 * 24 * 60) return false;
+    bound = std::chrono::minutes(minutes);
+    return true;
+}
+
 bool ParseArgs(std::span<const std::string> args, CollectArgs& parsed)
 {
     bool haveTo = false;
@@ -87,6 +99,8 @@ bool ParseArgs(std::span<const std::string> args, CollectArgs& parsed)
                            parsed.options.pattern.begin(),
                            [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
         } else if (a == "--jobs" && hasValue && ParseJobs(args[i + 1], parsed.options.nJobs)) {
+            ++i;
+        } else if (a == "--panel-timeout" && hasValue && ParseMinutes(args[i + 1], parsed.options.panelTimeout)) {
             ++i;
         } else {
             return false;
@@ -118,25 +132,31 @@ public:
     bool OpenWithAssociatedProgram(const fs::path&) override { return false; }
 };
 
-// The report replaces an older one only when it is written whole.
-bool WriteReport(const fs::path& file, const std::string& json)
+// The report replaces an older one only when it is written whole. False with the system's
+// reason when it could not be.
+bool WriteReport(const fs::path& file, const std::string& json, std::string& reason)
 {
     fs::path part = file;
     part += ".part";
     {
+        errno = 0;
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         out << json;
         out.close();
         if (!out) {
-            std::error_code ec;
-            fs::remove(part, ec);
+            reason = errno != 0 ? std::strerror(errno) : "it could not be written";
+            std::error_code ignored;
+            fs::remove(part, ignored);
             return false;
         }
     }
     std::error_code ec;
     fs::rename(part, file, ec);
-    if (ec) fs::remove(part, ec);
-    return !ec;
+    if (!ec) return true;
+    reason = ec.message();
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    return false;
 }
 
 }  // namespace
@@ -178,8 +198,10 @@ int RunCollect(std::span<const std::string> args)
     for (const PANEL_COLLECTION& result : results) std::printf("%s\n", TerminalFields(SummaryLine(result)).c_str());
     std::fflush(stdout);
     bool ok = OverallResult(results) == PanelResult::Ok;
-    if (parsed.report && !WriteReport(*parsed.report, ReportJson(results, parsed.options, seconds))) {
-        std::fprintf(stderr, "Unable to write the report %s.\n", parsed.report->string().c_str());
+    std::string reason;
+    if (parsed.report && !WriteReport(*parsed.report, ReportJson(results, parsed.options, seconds), reason)) {
+        std::fprintf(stderr, "Unable to write the report %s.\n%s\n", TerminalText(parsed.report->string()).c_str(),
+                     reason.c_str());
         ok = false;
     }
     return ok ? kExitOk : kExitFailed;

@@ -40,7 +40,7 @@ int RunTftpGet(const Target& target, std::span<const std::string> args);
 // `qorfm collect ...`: every panel of a panel list, so it takes no target.
 inline constexpr std::string_view kCollectUsage =
     "collect --to DIR [--panels FILE] [--pattern P] [--auto-folders] [--add-csv-ext] [--move] [--jobs N] "
-    "[--report FILE]";
+    "[--panel-timeout MINUTES] [--report FILE]";
 int RunCollect(std::span<const std::string> args);
 
 }  // namespace qorfm

@@ -3,12 +3,15 @@
 #include "card/CardFileAccess.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
+#include "transfer/LocalTarget.h"
 #include "transfer/RemoteName.h"
 #include "transfer/TransferTexts.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -80,7 +83,7 @@ public:
     void ShowTransferProgress(std::int64_t bytes, std::int64_t) override
     {
         m_progress.bytes = bytes;
-        if (m_owner.m_stop.load() && m_pTransfer != nullptr) {
+        if (m_pTransfer != nullptr && (m_owner.m_stop.load() || m_owner.PastDeadline())) {
             m_pTransfer->RequestCancel();
             m_bCancelled = true;
         }
@@ -99,21 +102,38 @@ public:
     }
     bool ShowDuplicateFileDialog(DUPLICATE_FILE_DATA& data) override
     {
-        // A copy from an earlier collection is complete when it has the listed size; any other
-        // (a log that grew, a damaged copy) is fetched again and replaced in one step. Only a
-        // plain file counts: a link is replaced, never followed.
+        // Without Move, a copy from an earlier collection that has the listed size counts as
+        // collected. Otherwise the file is fetched beside the copy under a name of its own
+        // and compared with it once whole: nothing here is replaced by something else.
         std::error_code ec;
         const bool regular = fs::is_regular_file(fs::symlink_status(data.m_strTarget, ec));
         const auto size = regular ? fs::file_size(data.m_strTarget, ec) : 0;
-        m_bSkippedComplete = regular && !ec && static_cast<std::int64_t>(size) == m_progress.size;
-        data.m_nAction = m_bSkippedComplete ? ACTION_SKIP : ACTION_OVERWRITE;
+        if (!m_owner.m_options.bMove && regular && !ec && static_cast<std::int64_t>(size) == m_progress.size) {
+            m_bSkippedBySize = true;
+            data.m_nAction = ACTION_SKIP;
+            data.m_bApplyToNext = false;
+            return true;
+        }
+        const fs::path beside = NameOfItsOwn(data.m_strTarget, [this](const fs::path& path) {
+            return std::find(m_owner.m_targets.begin(), m_owner.m_targets.end(), path.lexically_normal()) !=
+                   m_owner.m_targets.end();
+        });
+        if (beside.empty()) return false;
+        m_older = data.m_strTarget;
+        m_beside = beside;
+        m_owner.m_targets.push_back(beside.lexically_normal());
+        data.m_nAction = ACTION_RENAME;
+        data.m_strFileName = beside.filename().string();
         data.m_bApplyToNext = false;
         return true;
     }
 
     std::int64_t Bytes() const { return m_progress.bytes; }
-    bool SkippedComplete() const { return m_bSkippedComplete; }
+    bool SkippedBySize() const { return m_bSkippedBySize; }
     bool Cancelled() const { return m_bCancelled; }
+    // Where the file went beside an older copy, and that copy; empty when it went to its target.
+    const fs::path& Beside() const { return m_beside; }
+    const fs::path& Older() const { return m_older; }
     const std::vector<std::string>& Messages() const { return m_messages; }
 
 private:
@@ -121,8 +141,10 @@ private:
     PANEL_COLLECTION& m_collection;
     FILE_PROGRESS m_progress;
     CFileTransfer* m_pTransfer = nullptr;
-    bool m_bSkippedComplete = false;
+    bool m_bSkippedBySize = false;
     bool m_bCancelled = false;
+    fs::path m_older;
+    fs::path m_beside;
     std::vector<std::string> m_messages;
 };
 
@@ -138,31 +160,77 @@ CPanelCollector::CPanelCollector(const COLLECT_OPTIONS& options, const std::atom
 {
 }
 
+bool CPanelCollector::PastDeadline() const
+{
+    return m_options.panelTimeout.count() > 0 && Clock::now() >= m_deadline;
+}
+
 void CPanelCollector::Collect(PANEL_COLLECTION& collection)
 {
     const Clock::time_point start = Clock::now();
+    m_deadline = start + m_options.panelTimeout;
     collection.result = PanelResult::Ok;
     m_observer.PanelStarted(m_nSlot, collection);
 
+    // Move deletes at this address: one that the panel list does not give as it stands is
+    // never contacted.
+    const CNameIpRec& panel = collection.panel;
+    if (!panel.m_strAddressText.empty() && panel.m_strAddressText != panel.GetIpText()) {
+        Say(collection, "The panel list gives the address " + panel.m_strAddressText +
+                            ", which is no IPv4 address as it stands; the panel was not contacted.");
+        Fail(collection, collection.messages.back());
+        collection.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        m_observer.PanelFinished(m_nSlot, collection);
+        return;
+    }
+
     DEVICE_INFO identity;
     CDirData listing;
+    bool timedOut = false;
     if (Identify(collection, identity) && List(collection, identity, listing) && MakeFolder(collection)) {
         std::vector<DIR_DATA> entries;
         for (int i = 0; i < listing.GetCount(); ++i)
             if (!listing.GetAt(i).IsDirectory()) entries.push_back(listing.GetAt(i));
+        m_targets.clear();
+        for (const DIR_DATA& entry : entries)
+            m_targets.push_back(
+                LocalTargetOf(entry, collection.folder, m_options.bAutoCreateLocalFolder, m_options.bAutoAddCSVExt)
+                    .lexically_normal());
 
         const int n = static_cast<int>(entries.size());
         bool lost = false;
         for (int k = 0; k < n && !m_stop.load(); ++k) {
-            CollectFile(collection, identity, entries[static_cast<std::size_t>(k)], k + 1, n);
+            if (PastDeadline()) {
+                timedOut = true;
+                break;
+            }
+            const auto first = std::find(m_targets.begin(), m_targets.end(), m_targets[static_cast<std::size_t>(k)]);
+            if (first - m_targets.begin() < k) {
+                // A second panel file whose copy would be the first's: kept on the panel, so that
+                // neither copy replaces the other and Move never deletes what it did not keep.
+                COLLECTED_FILE file;
+                file.name = entries[static_cast<std::size_t>(k)].m_strName;
+                file.size = SizeFromText(entries[static_cast<std::size_t>(k)].m_strSize);
+                file.refused = true;
+                file.reason = "Its copy would be " + m_targets[static_cast<std::size_t>(k)].string() + ", as the copy of " +
+                              entries[static_cast<std::size_t>(first - m_targets.begin())].m_strName +
+                              " is; it is left on the panel.";
+                Say(collection, file.name + ": " + file.reason);
+                collection.files.push_back(std::move(file));
+            } else {
+                CollectFile(collection, identity, entries[static_cast<std::size_t>(k)], k + 1, n);
+            }
             const COLLECTED_FILE& file = collection.files.back();
-            if (file.outcome == FileOutcome::Cancelled) break;
+            if (file.outcome == FileOutcome::Cancelled) {
+                timedOut = !m_stop.load();
+                break;
+            }
             if (file.outcome != FileOutcome::Failed) continue;
             Fail(collection, file.name + ": " + file.reason);
             // Go on only while the panel still answers: with a lost panel every further file
             // would wait for its time-outs.
             const int untried = n - k - 1;
-            if (untried > 0 && IsPlainFileName(file.name) && !StillAnswers(collection)) {
+            if (untried > 0 && !file.refused && !StillAnswers(collection)) {
                 const std::string text = "The panel stopped answering; " + std::to_string(untried) + " more file" +
                                          (untried == 1 ? " was" : "s were") + " not tried.";
                 Say(collection, text);
@@ -174,6 +242,16 @@ void CPanelCollector::Collect(PANEL_COLLECTION& collection)
         if (m_stop.load()) {
             collection.result = PanelResult::Cancelled;
             if (collection.reason.empty()) collection.reason = "Stopped before the end.";
+        } else if (timedOut) {
+            const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(m_options.panelTimeout).count();
+            const std::string text =
+                "The panel took longer than its time bound (" +
+                (minutes > 0 ? std::to_string(minutes) + " minutes"
+                             : std::to_string(m_options.panelTimeout.count()) + " ms") +
+                "); " + std::to_string(n - static_cast<int>(collection.files.size())) +
+                " more files were not tried" + (m_options.bMove ? ", and nothing was deleted." : ".");
+            Say(collection, text);
+            Fail(collection, text);
         } else if (m_options.bMove && !lost) {
             DeleteCompleteFiles(collection, identity);
         }
@@ -222,6 +300,7 @@ void CPanelCollector::CollectFile(PANEL_COLLECTION& collection, const DEVICE_INF
     file.size = SizeFromText(entry.m_strSize);
     // The run refuses such a name too; it is checked here so that the reason is plain.
     if (!IsPlainFileName(file.name)) {
+        file.refused = true;
         file.reason = "Not a plain file name; it is left on the panel.";
         Say(collection, file.name + ": " + file.reason);
         collection.files.push_back(std::move(file));
@@ -246,9 +325,9 @@ void CPanelCollector::CollectFile(PANEL_COLLECTION& collection, const DEVICE_INF
     request.identity = identity;
     const bool ok = transfer.TransferSelectedFiles(request);
 
-    if (ok && host.SkippedComplete()) {
+    if (ok && host.SkippedBySize()) {
         file.outcome = FileOutcome::Skipped;
-        file.complete = true;
+        file.reason = "A copy of the listed size is here already; it was not fetched again.";
     } else if (ok && transfer.GetCopiedNames().size() == 1) {
         file.outcome = FileOutcome::Fetched;
         file.bytes = host.Bytes();
@@ -259,12 +338,59 @@ void CPanelCollector::CollectFile(PANEL_COLLECTION& collection, const DEVICE_INF
         if (!file.complete)
             file.reason = "Received " + std::to_string(file.bytes) + " bytes of the " + std::to_string(file.size) +
                           " listed.";
+        if (!host.Beside().empty()) Reconcile(collection, file, host.Older(), host.Beside());
     } else {
         file.outcome = host.Cancelled() ? FileOutcome::Cancelled : FileOutcome::Failed;
         file.reason = JoinLines(host.Messages());
         if (file.reason.empty()) file.reason = "Not copied.";
     }
     collection.files.push_back(std::move(file));
+}
+
+namespace {
+
+// Whether `older` holds the first bytes of `newer` (all of them when `whole`), read side by side.
+bool StartsTheSame(const fs::path& older, const fs::path& newer, bool whole)
+{
+    std::ifstream a(older, std::ios::binary);
+    std::ifstream b(newer, std::ios::binary);
+    if (!a || !b) return false;
+    std::array<char, 64 * 1024> x{};
+    std::array<char, 64 * 1024> y{};
+    for (;;) {
+        a.read(x.data(), x.size());
+        const std::streamsize n = a.gcount();
+        b.read(y.data(), n);
+        if (b.gcount() != n || !std::equal(x.begin(), x.begin() + n, y.begin())) return false;
+        if (n < static_cast<std::streamsize>(x.size())) break;
+    }
+    if (!a.eof() || a.bad()) return false;
+    if (!whole) return true;
+    b.peek();
+    return b.eof();
+}
+
+}  // namespace
+
+void CPanelCollector::Reconcile(PANEL_COLLECTION& collection, COLLECTED_FILE& file, const fs::path& older,
+                                const fs::path& fetched)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(older, ec);
+    if (fs::is_regular_file(status) && StartsTheSame(older, fetched, true)) {
+        fs::remove(fetched, ec);
+        if (file.reason.empty()) file.reason = "The same as the copy here, which stays.";
+        return;
+    }
+    // A log that grew replaces its older copy; so does a link, which is never followed.
+    if (fs::is_symlink(status) || (fs::is_regular_file(status) && StartsTheSame(older, fetched, false))) {
+        fs::rename(fetched, older, ec);
+        if (!ec) return;
+    }
+    const std::string text = "It differs from the copy " + older.filename().string() +
+                             " here, which stays; it was kept as " + fetched.filename().string() + ".";
+    Say(collection, file.name + ": " + text);
+    if (file.reason.empty()) file.reason = text;
 }
 
 bool CPanelCollector::StillAnswers(PANEL_COLLECTION& collection)

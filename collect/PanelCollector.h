@@ -9,6 +9,7 @@
 #include "transfer/FileTransfer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,6 +24,8 @@ struct COLLECT_OPTIONS {
     bool bAutoAddCSVExt = false;
     bool bMove = false;
     int nJobs = 4;  // panels collected at the same time
+    // How long one panel may take; then it is reported as failed. Zero: no bound.
+    std::chrono::milliseconds panelTimeout = std::chrono::minutes(120);
 };
 
 enum class FileOutcome { Fetched, Skipped, Failed, Cancelled };
@@ -33,12 +36,13 @@ struct COLLECTED_FILE {
     FileOutcome outcome = FileOutcome::Failed;
     std::int64_t size = 0;   // as listed
     std::int64_t bytes = 0;  // received in this run
-    // Fetched with as many bytes as listed and in place, or skipped because the copy already
-    // has the listed size: the only files Move may delete.
+    // Fetched in this run with as many bytes as listed, and its bytes in place here: the only
+    // files Move may delete. A file skipped because a copy has its size never is.
     bool complete = false;
+    bool refused = false;  // left on the panel by a rule of the collection, never asked for
     bool deleted = false;
     bool deleteFailed = false;
-    std::string reason;  // why it failed, was cancelled or stayed on the panel
+    std::string reason;  // why it failed, was skipped, was cancelled or stayed on the panel
 };
 
 struct PANEL_COLLECTION {
@@ -95,6 +99,11 @@ private:
     bool List(PANEL_COLLECTION& collection, const DEVICE_INFO& identity, CDirData& listing);
     void CollectFile(PANEL_COLLECTION& collection, const DEVICE_INFO& identity, const DIR_DATA& entry, int nFile,
                      int nFiles);
+    // A fetched copy that had to go beside an older copy of the same name: one of the two goes
+    // when they hold the same or the new one continues the old; otherwise both stay.
+    void Reconcile(PANEL_COLLECTION& collection, COLLECTED_FILE& file, const std::filesystem::path& older,
+                   const std::filesystem::path& fetched);
+    bool PastDeadline() const;
     bool StillAnswers(PANEL_COLLECTION& collection);
     void DeleteCompleteFiles(PANEL_COLLECTION& collection, const DEVICE_INFO& identity);
     void Fail(PANEL_COLLECTION& collection, const std::string& reason);
@@ -106,4 +115,8 @@ private:
     int m_nSlot;
     CFileTransfer::ChannelFactory m_makeChannel;
     IUdpSockets& m_sockets;
+    std::chrono::steady_clock::time_point m_deadline;
+    // The targets of the panel's listed files, and what this collection wrote beside them:
+    // no name of its own for a second copy may be one of them.
+    std::vector<std::filesystem::path> m_targets;
 };

@@ -87,8 +87,11 @@ std::uint32_t CSerialComm::Fail(std::uint32_t error, std::string detail, int sys
 
 std::uint32_t CSerialComm::EnsureConnected()
 {
-    // A panel may drop a connection that sat idle; back-to-back exchanges skip the check.
-    if (m_link->IsConnected() && (m_clock->Now() - m_lastExchangeEnd < kProbeAfterIdle || m_link->ProbeAlive()))
+    // A panel may drop a connection that sat idle; back-to-back exchanges skip the check. What
+    // an idle connection holds is read now, so that the request about to go out is checked
+    // against it.
+    if (m_link->IsConnected() &&
+        (m_clock->Now() - m_lastExchangeEnd < kProbeAfterIdle || (m_link->ProbeAlive() && ReadWhatHasArrived())))
         return kErrNone;
     if (!ParseIpv4Address(m_strIP)) return Fail(kErrInvalidArgument, "Not an IPv4 address: \"" + m_strIP + "\"");
     if (m_nPort < 1 || m_nPort > 65535)
@@ -117,15 +120,21 @@ std::uint32_t CSerialComm::RefuseUnaskedBytes()
     return kErrNone;
 }
 
-std::uint32_t CSerialComm::CheckNothingUnasked()
+bool CSerialComm::ReadWhatHasArrived()
 {
-    if (!m_link->IsConnected()) return m_pending.empty() ? kErrNone : RefuseUnaskedBytes();
     std::array<std::uint8_t, 2048> chunk{};
     while (m_pending.size() < kMaxUnaskedBytes) {
         const LinkResult r = m_link->Receive(chunk, std::chrono::milliseconds::zero());
-        if (r.status != LinkStatus::Ok) break;
+        if (r.status == LinkStatus::TimedOut) return true;
+        if (r.status != LinkStatus::Ok) return false;
         m_pending.insert(m_pending.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(r.bytes));
     }
+    return true;
+}
+
+std::uint32_t CSerialComm::CheckNothingUnasked()
+{
+    if (m_link->IsConnected()) ReadWhatHasArrived();
     return RefuseUnaskedBytes();
 }
 

@@ -70,6 +70,8 @@ private:
     // Fails when bytes read before a request goes out hold anything but the answers a resent
     // request may still bring.
     std::uint32_t RefuseUnaskedBytes();
+    // Adds to m_pending what has arrived, without waiting. False when the connection closed.
+    bool ReadWhatHasArrived();
     std::uint32_t SendRequest();
     ReplyOutcome AwaitReply(std::uint8_t number, std::uint8_t code, std::span<std::uint8_t> reply,
                             std::uint32_t* replyLen, std::uint32_t& error);

@@ -61,6 +61,7 @@ void CNameIpRec::Reset()
     m_strName.clear();
     m_ipAddress = {};
     m_nPort = kDefaultPort;
+    m_strAddressText.clear();
 }
 
 std::string CNameIpRec::GetIpText() const
@@ -88,6 +89,7 @@ bool CNameIpRec::ReadLine(std::istream& file)
     if (SplitString(line, "|", fields) < 3) return false;
     m_strName = fields[0];
 
+    m_strAddressText = fields[1];
     std::vector<std::string> parts;
     if (SplitString(fields[1], ".", parts) < 4) return false;
     for (std::size_t i = 0; i < 4; ++i)

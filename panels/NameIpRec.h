@@ -35,4 +35,7 @@ public:
     std::string m_strName;
     std::array<std::uint8_t, 4> m_ipAddress{};
     std::int32_t m_nPort = kDefaultPort;
+    // The address as the panel list file gives it, before it was read leniently into
+    // m_ipAddress; empty for a record not read from a file.
+    std::string m_strAddressText;
 };

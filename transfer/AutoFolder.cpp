@@ -1,8 +1,7 @@
 #include "transfer/AutoFolder.h"
 
-#include "transfer/RemoteName.h"
+#include "transfer/LocalTarget.h"
 
-#include <array>
 #include <system_error>
 
 namespace {
@@ -10,11 +9,6 @@ namespace {
 std::string UnrecognisedText(std::string_view name)
 {
     return "Unable to recognise file name format for '" + std::string(name) + "'.";
-}
-
-int TwoDigitValue(std::string_view digits)
-{
-    return (digits[0] - '0') * 10 + (digits[1] - '0');
 }
 
 }  // namespace
@@ -40,34 +34,15 @@ bool BuildAutoFolder(std::string_view remoteName, bool bAutoCreateLocalFolder, s
                      std::string& error)
 {
     if (!bAutoCreateLocalFolder) return true;
-    // Only a plain name may become folder names: its characters must not reach outside the root.
-    if (!IsPlainFileName(remoteName)) {
+    const std::optional<std::filesystem::path> automatic = AutoFolderOf(remoteName, folder);
+    if (!automatic) {
         error = UnrecognisedText(remoteName);
         return false;
     }
-    const std::size_t dot = remoteName.rfind('.');
-    const std::string_view stem = (dot != std::string_view::npos && dot >= 1) ? remoteName.substr(0, dot) : remoteName;
-    if (stem.size() != 8) {
-        error = UnrecognisedText(remoteName);
-        return false;
-    }
-    const std::string_view year = stem.substr(0, 1);
-    const std::string_view month = stem.substr(1, 2);
-    const std::string_view day = stem.substr(3, 2);
-    const std::string_view line = stem.substr(5, 1);
-    const std::string_view batch = stem.substr(6, 2);
-    if (!IsAllDigits(year) || !IsAllDigits(month) || !IsAllDigits(day) || TwoDigitValue(month) < 1 ||
-        TwoDigitValue(month) > 12 || TwoDigitValue(day) < 1 || TwoDigitValue(day) > 31) {
-        error = UnrecognisedText(remoteName);
-        return false;
-    }
-    const std::array<std::string, 5> names = {
-        "Year 201" + std::string(year), "Month " + std::string(month), "Day " + std::string(day),
-        "Line " + std::string(line),    "Batch " + std::string(batch),
-    };
+    // Each level is made in turn, so that the first one that cannot be made is named.
     std::filesystem::path path = folder;
-    for (const std::string& name : names) {
-        path /= name;
+    for (const std::filesystem::path& level : automatic->lexically_relative(folder)) {
+        path /= level;
         if (!EnsureDirectory(path, error)) return false;
     }
     folder = path;

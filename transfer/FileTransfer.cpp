@@ -5,6 +5,7 @@
 #include "link/DeviceInfo.h"
 #include "tftp/TftpClient.h"
 #include "transfer/AutoFolder.h"
+#include "transfer/LocalTarget.h"
 #include "transfer/LocalFiles.h"
 #include "transfer/RemoteName.h"
 #include "transfer/TransferTexts.h"
@@ -96,6 +97,11 @@ bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs:
     m_pIdentity = &IdentityOf(request);
     const std::unique_ptr<CCommInterface> comm = m_makeChannel(request.strIpText, request.nPort);
 
+    // Targets this run has written: a second file never replaces one of them.
+    std::vector<fs::path> written;
+    const auto writtenHere = [&written](const fs::path& path) {
+        return std::find(written.begin(), written.end(), path.lexically_normal()) != written.end();
+    };
     const int n = static_cast<int>(request.selected.size());
     for (int i = 0; i < n; ++i) {
         const DIR_DATA entry = request.listing.GetAt(request.selected[static_cast<std::size_t>(i)]);
@@ -125,6 +131,12 @@ bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs:
 
         m_host.SetCurrentFileText(transfer_text::CurrentFileText(name));
 
+        if (writtenHere(target)) {
+            const fs::path own = NameOfItsOwn(target, writtenHere);
+            if (own.empty()) return FailCopy(name);
+            m_host.ShowMessage(transfer_text::SameTargetText(name, target, own), MessageIcon::None);
+            target = own;
+        }
         if (ExistsAt(target)) {
             const Conflict conflict = ResolveConflict(entry, folder, target);
             if (conflict == Conflict::Skip) continue;
@@ -142,6 +154,7 @@ bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs:
             return FailCopy(name);
         }
         m_copiedNames.push_back(name);
+        written.push_back(target.lexically_normal());
     }
     m_host.StepOverallBar();
     m_host.SelectLocalFolder(root);
@@ -193,6 +206,12 @@ bool CFileTransfer::FetchRemoteFile(std::string_view name, const fs::path& targe
     PartFilePtr file = MakeTemporaryFile(temporary);
     if (temporary.empty()) return false;
     if (file) std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
+    if (file && !RoomFor(name, size, target, temporary)) {
+        file.reset();
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        return false;
+    }
 
     const bool fetched = HasFileAccessCommands(*m_pIdentity) ? FetchByCardReads(name, file.get(), size, comm)
                                                              : FetchByTFTP(name, file.get(), size);
@@ -218,6 +237,11 @@ bool CFileTransfer::FetchByTFTP(std::string_view name, std::FILE* temporary, std
         result = client.StartGet(name, temporary, m_strIpText);
         while (result == TFTP_IN_PROGRESS && m_nTransferStatus == TRANSFER_OK) {
             result = client.Step();
+            if (static_cast<std::int64_t>(client.GetBytesTransferred()) > MostBytesFor(size)) {
+                m_host.ShowMessage(transfer_text::GrewTooMuchText(name, size, client.GetBytesTransferred()),
+                                   MessageIcon::Error);
+                return false;
+            }
             m_host.ShowTransferProgress(client.GetBytesTransferred(), size);
         }
         if (result == TFTP_FAILED)
@@ -238,6 +262,11 @@ bool CFileTransfer::FetchByCardReads(std::string_view name, std::FILE* temporary
     }
     // From here on a local failure also closes the remote file, so that the panel does not
     // keep it in use; after a failed exchange a close would only wait for another time-out.
+    if (std::int64_t{length} > MostBytesFor(size)) {
+        card.SendFileCommand(CCardFileAccess::kFileClose);
+        m_host.ShowMessage(transfer_text::GrewTooMuchText(name, size, length), MessageIcon::Error);
+        return false;
+    }
     if (!temporary) {
         card.SendFileCommand(CCardFileAccess::kFileClose);
         m_host.ShowMessage(std::string(transfer_text::kCantOpenLocalFile), MessageIcon::Error);
@@ -276,6 +305,21 @@ bool CFileTransfer::FetchByCardReads(std::string_view name, std::FILE* temporary
     if (!closed && m_nTransferStatus == TRANSFER_OK) {
         ShowCardError(comm, transfer_text::UnableToReadText(name));
         return false;
+    }
+    return true;
+}
+
+bool CFileTransfer::RoomFor(std::string_view name, std::int64_t size, const fs::path& target, const fs::path& temporary)
+{
+    for (const fs::path& folder : {temporary.parent_path(), target.parent_path()}) {
+        std::error_code ec;
+        const fs::space_info space = fs::space(folder, ec);
+        if (ec) continue;
+        if (space.available < static_cast<std::uintmax_t>(std::max<std::int64_t>(size, 0)) + kRoomMargin) {
+            m_host.ShowMessage(transfer_text::NoRoomText(name, size, folder, space.available, kRoomMargin),
+                               MessageIcon::Error);
+            return false;
+        }
     }
     return true;
 }

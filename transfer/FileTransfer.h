@@ -12,6 +12,7 @@
 #include "transfer/TransferProgress.h"
 #include "tftp/UdpSockets.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +40,13 @@ struct TRANSFER_REQUEST {
 
 class CFileTransfer {
 public:
+    // A log grows by at most this much, or by its own size, between its listing and its copy;
+    // a file that the panel gives as longer was not what was listed.
+    static constexpr std::int64_t kGrowthAllowance = 16 * 1024 * 1024;
+    // Left free on the folders a copy writes to.
+    static constexpr std::uintmax_t kRoomMargin = 64 * 1024 * 1024;
+    static std::int64_t MostBytesFor(std::int64_t listed) { return listed + std::max(listed, kGrowthAllowance); }
+
     // Makes the command channel of a run or of Move's delete.
     using ChannelFactory = std::function<std::unique_ptr<CCommInterface>(const std::string& ipText, std::int32_t port)>;
 
@@ -72,6 +80,10 @@ private:
     bool FetchByTFTP(std::string_view name, std::FILE* temporary, std::int64_t size);
     bool FetchByCardReads(std::string_view name, std::FILE* temporary, std::int64_t size, CCommInterface& comm);
     bool FailCopy(std::string_view name);
+    // Whether the temporary folder and the target's folder have room for `size` bytes and the
+    // margin; says which has not.
+    bool RoomFor(std::string_view name, std::int64_t size, const std::filesystem::path& target,
+                 const std::filesystem::path& temporary);
     bool DeleteCopiedFiles(const TRANSFER_REQUEST& request);
     void ShowCardError(const CCommInterface& comm, std::string_view message);
 

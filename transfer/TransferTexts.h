@@ -32,6 +32,14 @@ std::string UnableToOpenText(std::string_view name);
 std::string UnableToReadText(std::string_view name);
 // Why a fetched file could not be put in place, with the system's reason.
 std::string LocalWriteFailedText(const std::filesystem::path& target, std::string_view reason);
+// A file the panel opened far longer than it listed it: more than a log grows meanwhile.
+std::string GrewTooMuchText(std::string_view name, std::int64_t listed, std::int64_t seen);
+// A folder without room for a file and the margin that is always kept free.
+std::string NoRoomText(std::string_view name, std::int64_t size, const std::filesystem::path& folder,
+                       std::uintmax_t available, std::uintmax_t margin);
+// A second file of one run that would land on the target another file of the run was copied to.
+std::string SameTargetText(std::string_view name, const std::filesystem::path& target,
+                           const std::filesystem::path& own);
 // The channel's error text and the message on their own lines, or the message alone.
 std::string CardErrorReport(std::string_view channelError, std::string_view message);
 

@@ -1,5 +1,6 @@
 // Collections against emulated panels in-process: panels of both fetch paths at the same
-// time, and Move's check of the card just before it deletes.
+// time, Move's check of the card just before it deletes, what Move may delete when a copy
+// is here already or two files would land on one, and a panel's time bound.
 
 #include "collect/Collection.h"
 #include "dorrel/Ipv4Address.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -152,6 +155,137 @@ TEST(Collection, MoveLeavesAFileThatChangedAfterItWasCopied)
     EXPECT_EQ(ReadText(options.to / "Line" / "STILL.CSV"), Content(2000, 6));
     EXPECT_EQ(observer.messages,
               std::vector<std::string>{"Line: GROWS.CSV: Changed on the panel after it was listed; it is left there."});
+}
+
+// Collects one panel ("Line") into `to` and hands back its collection.
+PANEL_COLLECTION CollectOnce(const EmulatedPanel& panel, const COLLECT_OPTIONS& options, RecordingObserver& observer)
+{
+    const std::atomic<bool> stop{false};
+    CCollection collection(options, observer, stop);
+    const std::vector<CNameIpRec> panels = {panel.Record("Line")};
+    std::vector<PANEL_COLLECTION> results = collection.Run(panels);
+    EXPECT_EQ(results.size(), 1u);
+    return results.empty() ? PANEL_COLLECTION{} : results.front();
+}
+
+// A copy here from an earlier collection: Move never deletes on the strength of its size. The
+// file is fetched again beside it and compared: the same, or the old copy's continuation
+// (a grown log, which then replaces it), or something else under the same name (a log
+// rewritten each day), which is kept under a name of its own. Without Move, a copy of the
+// listed size counts as collected and the report says why it was skipped.
+TEST(Collection, ACopyHereIsComparedBeforeMoveDeletesAndNothingHereIsReplacedByOtherContent)
+{
+    struct Case {
+        const char* name;
+        std::string here;
+        std::string onPanel;
+        bool move;
+        FileOutcome outcome;
+        bool deleted;
+        std::vector<std::pair<std::string, std::string>> local;  // name and content afterwards
+    };
+    const std::string day1 = Content(3000, 21);
+    const std::string day2 = Content(3000, 22);
+    const std::string grown = day1 + Content(500, 23);
+    const Case cases[] = {
+        {"the same", day1, day1, true, FileOutcome::Fetched, true, {{"TODAY.CSV", day1}}},
+        {"rewritten, same size", day1, day2, true, FileOutcome::Fetched, true,
+         {{"TODAY (2).CSV", day2}, {"TODAY.CSV", day1}}},
+        {"grown", day1, grown, true, FileOutcome::Fetched, true, {{"TODAY.CSV", grown}}},
+        {"rewritten, other size", day1, Content(2000, 24), true, FileOutcome::Fetched, true,
+         {{"TODAY (2).CSV", Content(2000, 24)}, {"TODAY.CSV", day1}}},
+        {"rewritten, same size, no move", day1, day2, false, FileOutcome::Skipped, false, {{"TODAY.CSV", day1}}},
+        {"rewritten, other size, no move", day1, Content(2000, 24), false, FileOutcome::Fetched, false,
+         {{"TODAY (2).CSV", Content(2000, 24)}, {"TODAY.CSV", day1}}},
+        {"grown, no move", day1, grown, false, FileOutcome::Fetched, false, {{"TODAY.CSV", grown}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const EmulatedPanel panel(folder.Path() / "card", 186, "127.0.0.1");
+        panel.Put("TODAY.CSV", c.onPanel);
+        COLLECT_OPTIONS options;
+        options.to = folder.Path() / "to";
+        options.bMove = c.move;
+        fs::create_directories(options.to / "Line");
+        WriteText(options.to / "Line" / "TODAY.CSV", c.here);
+        RecordingObserver observer;
+
+        const PANEL_COLLECTION result = CollectOnce(panel, options, observer);
+
+        EXPECT_EQ(result.result, PanelResult::Ok) << result.reason;
+        ASSERT_EQ(result.files.size(), 1u);
+        EXPECT_EQ(result.files[0].outcome, c.outcome);
+        EXPECT_EQ(result.files[0].deleted, c.deleted);
+        EXPECT_EQ(panel.Has("TODAY.CSV"), !c.deleted);
+        std::vector<std::pair<std::string, std::string>> local;
+        for (const auto& e : fs::directory_iterator(options.to / "Line"))
+            local.emplace_back(e.path().filename().string(), ReadText(e.path()));
+        std::sort(local.begin(), local.end());
+        EXPECT_EQ(local, c.local);
+        if (c.outcome == FileOutcome::Skipped)
+            EXPECT_EQ(result.files[0].reason, "A copy of the listed size is here already; it was not fetched again.");
+    }
+}
+
+// LOG1 with the CSV extension added lands where LOG1.CSV does: the second is left on the
+// panel and reported, so that Move deletes only the one whose copy is kept.
+TEST(Collection, TwoPanelFilesOnOneLocalNameLeaveTheSecondOnThePanel)
+{
+    TempFolder folder;
+    const EmulatedPanel panel(folder.Path() / "card", 186, "127.0.0.1");
+    panel.Put("LOG1", Content(1000, 31));
+    panel.Put("LOG1.CSV", Content(1000, 32));
+    COLLECT_OPTIONS options;
+    options.to = folder.Path() / "to";
+    options.pattern = "*.*";
+    options.bAutoAddCSVExt = true;
+    options.bMove = true;
+    RecordingObserver observer;
+
+    const PANEL_COLLECTION result = CollectOnce(panel, options, observer);
+
+    EXPECT_EQ(result.result, PanelResult::Failed);
+    ASSERT_EQ(result.files.size(), 2u);
+    EXPECT_EQ(result.files[0].name, "LOG1");
+    EXPECT_TRUE(result.files[0].deleted);
+    EXPECT_EQ(result.files[1].name, "LOG1.CSV");
+    EXPECT_TRUE(result.files[1].refused);
+    EXPECT_FALSE(result.files[1].deleted);
+    const std::string reason =
+        "Its copy would be " + (options.to / "Line" / "LOG1.CSV").string() + ", as the copy of LOG1 is; it is left on the panel.";
+    EXPECT_EQ(result.files[1].reason, reason);
+    EXPECT_FALSE(panel.Has("LOG1"));
+    EXPECT_TRUE(panel.Has("LOG1.CSV"));
+    EXPECT_EQ(ReadText(options.to / "Line" / "LOG1.CSV"), Content(1000, 31));
+    EXPECT_EQ(observer.messages, std::vector<std::string>{"Line: LOG1.CSV: " + reason});
+}
+
+// A panel that answers slowly is stopped at its time bound: reported as failed, no part of a
+// file left, nothing deleted.
+TEST(Collection, APanelPastItsTimeBoundFailsAndDeletesNothing)
+{
+    TempFolder folder;
+    const EmulatedPanel panel(folder.Path() / "card", 186, "127.0.0.1");
+    for (const char* name : {"A.CSV", "B.CSV", "C.CSV"}) panel.Put(name, Content(20000, 41));
+    COLLECT_OPTIONS options;
+    options.to = folder.Path() / "to";
+    options.bMove = true;
+    options.panelTimeout = std::chrono::milliseconds(300);
+    RecordingObserver observer;
+    // Every block of A.CSV takes 5 ms, so the bound passes within it or the next file.
+    observer.onProgress = [](const FILE_PROGRESS&) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+
+    const PANEL_COLLECTION result = CollectOnce(panel, options, observer);
+
+    EXPECT_EQ(result.result, PanelResult::Failed);
+    EXPECT_TRUE(result.reason.starts_with("The panel took longer than its time bound (300 ms)")) << result.reason;
+    EXPECT_TRUE(result.reason.ends_with(", and nothing was deleted.")) << result.reason;
+    EXPECT_EQ(result.Deleted(), 0);
+    for (const char* name : {"A.CSV", "B.CSV", "C.CSV"}) EXPECT_TRUE(panel.Has(name)) << name;
+    EXPECT_LT(result.Count(FileOutcome::Fetched), 3);
+    for (const auto& e : fs::recursive_directory_iterator(options.to))
+        EXPECT_FALSE(e.path().filename().string().find(".part") != std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ grep -q "^Dead: Error C01_5:  Unable to Connect to host device.$" "$work/err" ||
 
 # Move after a panel breaks in the middle of a file. Every connection of this panel closes
 # after 40 answers: BIG.CSV needs more, so its copy breaks mid-file; the panel still answers
-# on a new connection, so the other files go on. OLD.CSV's copy is complete from before.
+# on a new connection, so the other files go on. OLD.CSV has a copy from before, which Move
+# does not take on trust: it is fetched again, found the same, and only then deleted.
 mkdir -p "$work/d" "$out/Line D"
 head -c 40000 /dev/urandom >"$work/d/BIG.CSV"
 head -c 1000 /dev/urandom >"$work/d/OLD.CSV"
@@ -115,7 +116,7 @@ echo yesterday >"$out/Line D/BIG.CSV"
 start_sim 127.0.0.1 --card "$work/d" --tftp-port 0 --close-after 40
 entry "Line D" 127.0.0.1 "$port" >"$work/d.ini"
 run 1 "$qorfm" collect --to "$out" --panels "$work/d.ini" --move --report "$work/rd.json"
-[ "$(summary | cut -f1,3-7)" == "$(printf 'Line D\tfetched=1\tskipped=1\tfailed=1\tbytes=2000\tfailed')" ] ||
+[ "$(summary | cut -f1,3-7)" == "$(printf 'Line D\tfetched=2\tskipped=0\tfailed=1\tbytes=3000\tfailed')" ] ||
   fail "move summary: $(cat "$work/out")"
 summary | grep -q "BIG.CSV: .*Unable to read file BIG.CSV" || fail "no reason for BIG.CSV: $(cat "$work/out")"
 [ -f "$work/d/BIG.CSV" ] && [ ! -e "$work/d/OLD.CSV" ] && [ ! -e "$work/d/SMALL.CSV" ] ||
@@ -125,8 +126,24 @@ cmp -s "$work/SMALL.CSV" "$out/Line D/SMALL.CSV" && cmp -s "$work/OLD.CSV" "$out
   fail "a moved file's copy differs"
 jq -e '.move == true and .panels[0].deleted == 2 and
   ([.panels[0].files[] | [.name, .outcome, .complete, .deleted]] ==
-   [["BIG.CSV", "failed", false, false], ["OLD.CSV", "skipped", true, true], ["SMALL.CSV", "fetched", true, true]])' \
+   [["BIG.CSV", "failed", false, false], ["OLD.CSV", "fetched", true, true], ["SMALL.CSV", "fetched", true, true]])' \
   "$work/rd.json" >/dev/null || fail "move report: $(cat "$work/rd.json")"
+no_leftovers
+
+# A panel list line whose address had to be read leniently is never contacted; a report that
+# cannot be written fails the run and says why.
+{
+  entry "Wrapped" 383.0.0.1 "$pb"
+  entry "Line B" 127.0.0.1 "$pb"
+} >"$work/wrapped.ini"
+mkdir -p "$work/report-dir"
+run 1 "$qorfm" collect --to "$out" --panels "$work/wrapped.ini" --report "$work/report-dir"
+[ "$(summary | cut -f1,7)" == "$(printf 'Wrapped\tfailed\nLine B\tok')" ] || fail "wrapped address: $(cat "$work/out")"
+summary | grep -q "^Wrapped.*The panel list gives the address 383.0.0.1, which is no IPv4 address as it stands" ||
+  fail "no reason for the wrapped address: $(cat "$work/out")"
+[ ! -e "$out/Wrapped" ] || fail "a folder was made for the wrapped address"
+grep -q "^Unable to write the report $work/report-dir.$" "$work/err" && grep -q "Is a directory" "$work/err" ||
+  fail "report into a folder: $(cat "$work/err")"
 no_leftovers
 
 # Names a panel must not be trusted with are refused; awkward panel names become safe folders,
@@ -203,7 +220,7 @@ grep -q "^No panels to collect from: .*PanelsList.INI is missing, empty or holds
 
 # Usage errors.
 for args in "" "--panels $work/panels.ini" "--to $out --jobs 0" "--to $out --jobs x" "--to $out --bogus" \
-  "--to $out extra"; do
+  "--to $out extra" "--to $out --panel-timeout 1.5" "--to $out --panel-timeout -1" "--to $out --panel-timeout"; do
   # shellcheck disable=SC2086
   run 2 "$qorfm" collect $args
   grep -q "qorfm collect --to DIR" "$work/err" || fail "no usage for: $args"

@@ -183,6 +183,57 @@ TEST_P(FileTransferPathTest, FullDiskKeepsThePreviousTargetAndIsReported)
     EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
 }
 
+// A file the panel gives as far longer than its listing (a listing of 8 bytes, then 17 MiB) is
+// not what was listed: its copy stops, says why and leaves nothing.
+TEST_P(FileTransferPathTest, AFileFarLongerThanListedIsNotCopied)
+{
+    TransferFixture panel(GetParam(), Address(20));
+    panel.PutOnCard("A.CSV", "8 bytes.");
+    RecordingHost host;
+    auto transfer = panel.MakeTransfer(host);
+    const TRANSFER_REQUEST request = panel.Request();
+    const std::int64_t grown = CFileTransfer::MostBytesFor(8) + 1024 * 1024;
+    panel.PutOnCard("A.CSV", std::string(static_cast<std::size_t>(grown), 'x'));
+
+    EXPECT_FALSE(transfer->MoveSelectedFiles(request));
+
+    ASSERT_FALSE(host.messages.empty());
+    const std::string& text = host.messages[0].text;
+    EXPECT_TRUE(text.starts_with("A.CSV was listed with 8 bytes, but the panel gave ")) << text;
+    EXPECT_TRUE(text.ends_with("; no log grows that much meanwhile, so it was not copied.")) << text;
+    EXPECT_EQ(TreeOf(panel.Root()), Names{});
+    EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+    EXPECT_TRUE(panel.OnCard("A.CSV"));
+    // The card path knows the size at the open and reads nothing; TFTP stops at the bound.
+    EXPECT_LE(host.progress.empty() ? 0 : host.progress.back().first, CFileTransfer::MostBytesFor(8));
+}
+
+// A listing that no folder here has room for: nothing is fetched, and the message says where.
+TEST_P(FileTransferPathTest, NoRoomForTheListedSizeFetchesNothing)
+{
+    TransferFixture panel(GetParam(), Address(21));
+    panel.PutOnCard("A.CSV", Content(700, 3));
+    RecordingHost host;
+    auto transfer = panel.MakeTransfer(host);
+    TRANSFER_REQUEST request = panel.Request();
+    CDirData listing;
+    DIR_DATA entry = request.listing.GetAt(request.selected.at(0));
+    entry.m_strSize = "2000000000000000000";
+    listing.Add(entry);
+    request.listing = listing;
+    request.selected = {0};
+
+    EXPECT_FALSE(transfer->TransferSelectedFiles(request));
+
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_TRUE(host.messages[0].text.starts_with("Not enough room for A.CSV (2000000000000000000 bytes) in " +
+                                                  panel.Temporary().string() + ": "))
+        << host.messages[0].text;
+    EXPECT_TRUE(host.progress.empty());
+    EXPECT_EQ(TreeOf(panel.Root()), Names{});
+    EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
+}
+
 TEST_P(FileTransferPathTest, MoveDeletesExactlyTheCopiedFiles)
 {
     TransferFixture panel(GetParam(), Address(5));
@@ -586,6 +637,31 @@ TEST_F(FileTransferTest, CsvExtensionIsAddedToEveryOtherName)
 
     EXPECT_EQ(TreeOf(panel.Root()), (Names{".csv.CSV", "DATA01.CSV", "LOG.TXT.CSV", "data02.csv"}));
     EXPECT_EQ(ReadText(panel.Root() / "LOG.TXT.CSV"), "LOG.TXT");
+}
+
+// LOG1 with the CSV extension added is where LOG1.CSV lands too: the second file of a run never
+// replaces the first, whatever the conflict answer, and Move deletes both only as both are kept.
+TEST_F(FileTransferTest, TwoFilesOfOneRunOnOneLocalNameEachKeepACopy)
+{
+    panel.PutOnCard("LOG1", "the first");
+    panel.PutOnCard("LOG1.CSV", "the second");
+    TRANSFER_REQUEST request = panel.Request({"LOG1", "LOG1.CSV"});
+    ASSERT_EQ(request.selected.size(), 2u);
+    request.bAutoAddCSVExt = true;
+    host.dialog = Answer(ACTION_OVERWRITE, true);
+
+    EXPECT_TRUE(transfer->MoveSelectedFiles(request));
+
+    EXPECT_EQ(TreeOf(panel.Root()), (Names{"LOG1 (2).CSV", "LOG1.CSV"}));
+    EXPECT_EQ(ReadText(panel.Root() / "LOG1.CSV"), "the first");
+    EXPECT_EQ(ReadText(panel.Root() / "LOG1 (2).CSV"), "the second");
+    EXPECT_TRUE(host.dialogs.empty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "LOG1.CSV would be copied to " + (panel.Root() / "LOG1.CSV").string() +
+                                         ", where another file of this transfer was copied; it was copied to " +
+                                         (panel.Root() / "LOG1 (2).CSV").string() + " instead.");
+    EXPECT_FALSE(panel.OnCard("LOG1"));
+    EXPECT_FALSE(panel.OnCard("LOG1.CSV"));
 }
 
 TEST_F(FileTransferTest, OnlyFoldersAndEmptyFilesCompleteWithNothingCopiedOrDeleted)
