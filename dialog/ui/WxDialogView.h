@@ -211,6 +211,13 @@ private:
     // False for a key that is no letter to look for.
     bool FindTypedRow(int id, wxListCtrl* list, const wxKeyEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // GTK takes the focus from the controls of a window while it is disabled (as a modal run
+    // disables its owner, and long work its window) and gives it to none of them again: the
+    // window would hear no key, F1 among them, until the user clicked a control. The control
+    // with the focus is noted before, and focused again after, unless the focus is in the
+    // window by then.
+    void NoteFocus();
+    void RestoreFocus();
     // Enter presses the default button; false when the focused control takes it itself.
     bool PressDefault(CDialogBehaviour& behaviour);
     bool IsDropDownOpen() const;
@@ -240,6 +247,7 @@ private:
     int m_waitCursor = 0;
     int m_initialFocus = 0;
     int m_pointerOver = 0;  // the button under the mouse pointer, or 0
+    wxWeakRef<wxWindow> m_lastFocus;  // noted by NoteFocus
     wxGUIEventLoop* m_modalLoop = nullptr;
     std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
