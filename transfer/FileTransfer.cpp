@@ -57,6 +57,7 @@ bool CFileTransfer::TransferSelectedFiles(const TRANSFER_REQUEST& request)
     m_host.SetTransferMode(true, nSelected, m_nTransferStatus);
     m_nTransferStatus = TRANSFER_OK;
     const bool ok = CopySelectedFiles(request, request.rootFolder);
+    if (!m_writtenFiles.empty()) m_host.ShowLocalFiles(m_writtenFiles);
     m_host.SetTransferMode(false, nSelected, m_nTransferStatus);
     m_nTransferStatus = TRANSFER_OK;
     return ok;
@@ -89,6 +90,7 @@ bool CFileTransfer::DeleteCopiedFiles(const TRANSFER_REQUEST& request)
 bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs::path& root)
 {
     m_copiedNames.clear();
+    m_writtenFiles.clear();
     m_bApplyToNext = false;
     m_nAction = ACTION_SKIP;
     if (request.strIpText.empty()) return false;
@@ -142,6 +144,7 @@ bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs:
             return FailCopy(name);
         }
         m_copiedNames.push_back(name);
+        m_writtenFiles.push_back(target);
     }
     m_host.StepOverallBar();
     m_host.SelectLocalFolder(root);

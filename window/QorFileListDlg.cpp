@@ -789,6 +789,11 @@ void CQorFileListDlg::SelectLocalFolder(const std::filesystem::path& folder)
     m_localFolder.SelectFolder(folder);
 }
 
+void CQorFileListDlg::ShowLocalFiles(const std::vector<std::filesystem::path>& files)
+{
+    m_localFolder.ShowFiles(files);
+}
+
 void CQorFileListDlg::ShowWaitCursor(bool bShow)
 {
     SetTransferCursor(bShow);
