@@ -162,6 +162,11 @@ public:
     virtual void EnsureRowVisible(int id, int row) = 0;
     // Orders the rows by their row data; compare returns <0, 0 or >0.
     virtual void SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare) = 0;
+    // Shows on the header of `column` which way the rows are sorted; -1 shows it on none.
+    virtual void ShowSortIndicator(int id, int column, bool ascending) = 0;
+    // Letters typed in the list select the row whose text in `column` begins with them
+    // (dialog/TypeAhead.h); column 0 until set.
+    virtual void SetFindColumn(int id, int column) = 0;
 
     // Virtual list views (style::kVirtual) hold no rows of their own: they show rowCount rows
     // and ask `text` for a cell's text when they draw it. Setting a source clears the selection

@@ -265,12 +265,74 @@ bool CDirTreeCtrl::SelectPath(const fs::path& path)
     return found;
 }
 
+bool CDirTreeCtrl::ShowPath(const fs::path& path)
+{
+    const fs::path normal = Normalise(path);
+    std::size_t depth = 0;
+    TreeItem current = normal.is_absolute() ? DriveOf(normal, depth) : kNoTreeItem;
+    if (current == kNoTreeItem) return false;
+    View().SetTreeRedraw(m_nId, false);
+    auto component = normal.begin();
+    std::advance(component, static_cast<std::ptrdiff_t>(depth));
+    for (; component != normal.end() && current != kNoTreeItem; ++component) {
+        const std::string name = component->string();
+        TreeItem next = View().IsTreeItemExpanded(m_nId, current) ? FindChildByName(current, name) : kNoTreeItem;
+        if (next == kNoTreeItem) {
+            Reopen(current);
+            next = FindChildByName(current, name);
+        }
+        current = next;
+    }
+    View().SetTreeRedraw(m_nId, true);
+    return current != kNoTreeItem;
+}
+
 void CDirTreeCtrl::Reopen(TreeItem item)
 {
+    std::vector<Names> open;
+    Names names;
+    CollectOpenFolders(item, names, open);
+    Names selected;
+    bool selectedBelow = false;
+    for (TreeItem up = GetSelectedItem(); up != kNoTreeItem && !selectedBelow; up = View().GetTreeParent(m_nId, up)) {
+        selectedBelow = up == item;
+        if (!selectedBelow) selected.insert(selected.begin(), View().GetTreeItemText(m_nId, up));
+    }
+
     if (View().IsTreeItemExpanded(m_nId, item)) View().ExpandTreeItem(m_nId, item, false);
     View().DeleteTreeChildren(m_nId, item);
     FillFolder(item, GetItemPath(item));
     View().ExpandTreeItem(m_nId, item, true);
+    for (const Names& folder : open) {
+        const TreeItem again = FindByNames(item, folder);
+        if (again == kNoTreeItem) continue;
+        View().DeleteTreeChildren(m_nId, again);
+        FillFolder(again, GetItemPath(again));
+        View().ExpandTreeItem(m_nId, again, true);
+    }
+    if (!selectedBelow) return;
+    if (const TreeItem again = FindByNames(item, selected); again != kNoTreeItem) View().SelectTreeItem(m_nId, again);
+}
+
+void CDirTreeCtrl::CollectOpenFolders(TreeItem item, Names& names, std::vector<Names>& open) const
+{
+    for (TreeItem child = View().GetFirstTreeChild(m_nId, item); child != kNoTreeItem;
+         child = View().GetNextTreeSibling(m_nId, child)) {
+        if (!View().IsTreeItemExpanded(m_nId, child)) continue;
+        names.push_back(View().GetTreeItemText(m_nId, child));
+        open.push_back(names);
+        CollectOpenFolders(child, names, open);
+        names.pop_back();
+    }
+}
+
+TreeItem CDirTreeCtrl::FindByNames(TreeItem item, const Names& names) const
+{
+    for (const std::string& name : names) {
+        if (item == kNoTreeItem) break;
+        item = FindChildByName(item, name);
+    }
+    return item;
 }
 
 fs::path CDirTreeCtrl::GetItemPath(TreeItem item) const

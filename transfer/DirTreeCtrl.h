@@ -51,6 +51,10 @@ public:
     // Opens the tree down to the folder, reading each folder on the way afresh, and selects
     // it. False, selecting nothing, when the folder is not in the tree.
     bool SelectPath(const std::filesystem::path& path);
+    // Opens the tree down to the file or folder so that it shows, the selection unchanged: a
+    // folder on the way is read as it opens, and an open one again when it lacks the next name
+    // (made since it was read). False when the path is on no drive or cannot be found.
+    bool ShowPath(const std::filesystem::path& path);
     // The path of a folder or file item; a drive item's is its folder.
     std::filesystem::path GetItemPath(qor::TreeItem item) const;
     // The item's path names an existing folder.
@@ -66,9 +70,17 @@ public:
 private:
     qor::TreeItem InsertItem(qor::TreeItem parent, const std::filesystem::path& path, std::string_view label,
                              qor::TreeIcon driveIcon);
+    // Item texts from an item down to one of its descendants.
+    using Names = std::vector<std::string>;
+
     void AddEmptyChild(qor::TreeItem item);
-    // Collapses the item, drops its contents, reads its folder and expands it.
+    // Collapses the item, drops its contents, reads its folder and expands it. The folders that
+    // were open under it open again, read afresh as well, and a selection under it stays.
     void Reopen(qor::TreeItem item);
+    // The names down to every folder open under the item, each after those of its parents.
+    void CollectOpenFolders(qor::TreeItem item, Names& names, std::vector<Names>& open) const;
+    // The descendant of the item those names lead to, or kNoTreeItem.
+    qor::TreeItem FindByNames(qor::TreeItem item, const Names& names) const;
     // The drive item whose folder holds the path (the deepest one), or kNoTreeItem.
     qor::TreeItem DriveOf(const std::filesystem::path& path, std::size_t& depth) const;
     qor::IDialogView& View() const;

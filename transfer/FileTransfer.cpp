@@ -58,6 +58,7 @@ bool CFileTransfer::TransferSelectedFiles(const TRANSFER_REQUEST& request)
     m_host.SetTransferMode(true, nSelected, m_nTransferStatus);
     m_nTransferStatus = TRANSFER_OK;
     const bool ok = CopySelectedFiles(request, request.rootFolder);
+    if (!m_writtenFiles.empty()) m_host.ShowLocalFiles(m_writtenFiles);
     m_host.SetTransferMode(false, nSelected, m_nTransferStatus);
     m_nTransferStatus = TRANSFER_OK;
     return ok;
@@ -90,6 +91,7 @@ bool CFileTransfer::DeleteCopiedFiles(const TRANSFER_REQUEST& request)
 bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs::path& root)
 {
     m_copiedNames.clear();
+    m_writtenFiles.clear();
     m_bApplyToNext = false;
     m_nAction = ACTION_SKIP;
     if (request.strIpText.empty()) return false;
@@ -97,10 +99,11 @@ bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs:
     m_pIdentity = &IdentityOf(request);
     const std::unique_ptr<CCommInterface> comm = m_makeChannel(request.strIpText, request.nPort);
 
-    // Targets this run has written: a second file never replaces one of them.
-    std::vector<fs::path> written;
-    const auto writtenHere = [&written](const fs::path& path) {
-        return std::find(written.begin(), written.end(), path.lexically_normal()) != written.end();
+    // A second file never replaces one this run has written.
+    const auto writtenHere = [this](const fs::path& path) {
+        return std::any_of(m_writtenFiles.begin(), m_writtenFiles.end(), [&path](const fs::path& written) {
+            return written.lexically_normal() == path.lexically_normal();
+        });
     };
     const int n = static_cast<int>(request.selected.size());
     for (int i = 0; i < n; ++i) {
@@ -154,7 +157,7 @@ bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs:
             return FailCopy(name);
         }
         m_copiedNames.push_back(name);
-        written.push_back(target.lexically_normal());
+        m_writtenFiles.push_back(target);
     }
     m_host.StepOverallBar();
     m_host.SelectLocalFolder(root);

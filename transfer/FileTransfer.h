@@ -97,4 +97,5 @@ private:
     bool m_bApplyToNext = false;
     int m_nAction = ACTION_SKIP;
     std::vector<std::string> m_copiedNames;
+    std::vector<std::filesystem::path> m_writtenFiles;  // where the run put them
 };

@@ -86,6 +86,11 @@ void CLocalFolderPane::SelectFolder(const fs::path& folder)
     if (m_tree.SelectPath(folder)) OnTreeSelChanged();
 }
 
+void CLocalFolderPane::ShowFiles(const std::vector<fs::path>& files)
+{
+    for (const fs::path& file : files) m_tree.ShowPath(file);
+}
+
 void CLocalFolderPane::OnWindowClose()
 {
     const qor::TreeItem selected = m_tree.GetSelectedItem();

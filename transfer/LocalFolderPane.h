@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qor {
 class IPromptService;
@@ -41,6 +42,8 @@ public:
     bool OnTreeNotify(int id, const qor::TreeNotify& notify);
     // After a transfer run: the root folder is selected, its folder read afresh.
     void SelectFolder(const std::filesystem::path& folder);
+    // After a transfer run: the tree opens down to the files it wrote, the selection unchanged.
+    void ShowFiles(const std::vector<std::filesystem::path>& files);
     // When the window closes: a selected folder becomes the remembered one.
     void OnWindowClose();
 

@@ -8,6 +8,7 @@ void ITransferHost::StepOverallBar() {}
 void ITransferHost::SetCurrentFileText(const std::string&) {}
 void ITransferHost::ShowTransferProgress(std::int64_t, std::int64_t) {}
 void ITransferHost::SelectLocalFolder(const std::filesystem::path&) {}
+void ITransferHost::ShowLocalFiles(const std::vector<std::filesystem::path>&) {}
 void ITransferHost::ShowWaitCursor(bool) {}
 void ITransferHost::BeginRemoteDelete() {}
 void ITransferHost::EndRemoteDelete(bool) {}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // The icon of a message box: none (a plain message) or the error icon.
 enum class MessageIcon { None, Error };
@@ -30,6 +31,9 @@ public:
     virtual void ShowTransferProgress(std::int64_t bytes, std::int64_t size);
     // Selects the root folder in the local folder tree after a run that went through.
     virtual void SelectLocalFolder(const std::filesystem::path& folder);
+    // The files a run wrote, once it ends, however it ended (after SelectLocalFolder): the local
+    // folder tree shows them.
+    virtual void ShowLocalFiles(const std::vector<std::filesystem::path>& files);
     virtual void ShowWaitCursor(bool bShow);
     // Around Move's delete of the copied files on the panel (the window disables its
     // controls, then lists the panel again).

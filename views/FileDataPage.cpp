@@ -196,6 +196,8 @@ bool CFileDataPage::LoadRecords()
     m_rows.clear();
     m_order.clear();
     ShowRows();
+    // A rebuild shows the rows in cache order.
+    View().ShowSortIndicator(kList, -1, true);
     CDataLogFile& file = *m_pDataLogFile;
     const CRecordCache& cache = file.Cache();
     if (cache.Empty()) return true;
@@ -331,6 +333,9 @@ void CFileDataPage::OnColumnClick(int column)
     const int selected = view.GetNextSelectedRow(kList, -1);
     const int selectedRow = selected >= 0 && selected < GetRowCount() ? m_order[static_cast<std::size_t>(selected)] : -1;
 
+    // Whether every value of the column compares as a number: numbers sort in the direction
+    // of the flag, text the other way (CompareRows).
+    bool numbers = true;
     if (column == kIndexColumn || column == kTimeColumn) {
         // Record indices are all digits: compared as numbers straight away.
         SortRowOrder(m_order, [this](int a, int b) {
@@ -350,11 +355,13 @@ void CFileDataPage::OnColumnClick(int column)
             if (static_cast<std::size_t>(column) < record.FieldCount())
                 keys[r] = MakeSortKey(record.Field(static_cast<std::size_t>(column)));
         }
+        numbers = std::all_of(keys.begin(), keys.end(), [](const SortKey& key) { return key.digits; });
         SortRowOrder(m_order, [this, &keys](int a, int b) {
             return CompareRows(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);
         });
     }
 
+    view.ShowSortIndicator(kList, column, numbers == m_bSortAscending);
     view.RefreshRows(kList);
     // The selection stays with its record.
     if (selectedRow >= 0) {

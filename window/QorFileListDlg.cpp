@@ -70,6 +70,7 @@ void CQorFileListDlg::OnInitDialog()
     view.InsertColumn(kFileList, kColSize, {"Size", 100});
     view.InsertColumn(kFileList, kColDateTime, {"Date & Time", 70});
     for (int c = 0; c < kColumnCount; ++c) view.SetColumnWidth(kFileList, c, qor::kColumnAutoSizeUseHeader);
+    view.SetFindColumn(kFileList, kColName);
 
     view.SetText(kFilter, "*.*");
     m_localFolder.Attach(view);
@@ -429,6 +430,8 @@ void CQorFileListDlg::RefillFileList()
     }
     qor::IDialogView& view = View();
     view.SetRowSource(kFileList, count, [this](int row, int column) { return CellText(row, column); });
+    // The rows come in the listing's order again.
+    view.ShowSortIndicator(kFileList, -1, true);
     for (int c = 0; c < kColumnCount; ++c) view.SetColumnWidth(kFileList, c, qor::kColumnAutoSizeUseHeader);
 }
 
@@ -516,6 +519,7 @@ void CQorFileListDlg::OnColumnClick(int column)
         if (selected != wasSelected[static_cast<std::size_t>(row)]) view.SelectRow(kFileList, row, selected);
         if (entry == focusedEntry) view.SetFocusedRow(kFileList, row);
     }
+    view.ShowSortIndicator(kFileList, column, s_bSortAscending);
     view.RefreshRows(kFileList);
 }
 
@@ -783,6 +787,11 @@ void CQorFileListDlg::UpdateTransferTime()
 void CQorFileListDlg::SelectLocalFolder(const std::filesystem::path& folder)
 {
     m_localFolder.SelectFolder(folder);
+}
+
+void CQorFileListDlg::ShowLocalFiles(const std::vector<std::filesystem::path>& files)
+{
+    m_localFolder.ShowFiles(files);
 }
 
 void CQorFileListDlg::ShowWaitCursor(bool bShow)

@@ -115,6 +115,7 @@ private:
     void ShowTransferProgress(std::int64_t bytes, std::int64_t size) override;
     void UpdateTransferTime();
     void SelectLocalFolder(const std::filesystem::path& folder) override;
+    void ShowLocalFiles(const std::vector<std::filesystem::path>& files) override;
     void ShowWaitCursor(bool bShow) override;
     void BeginRemoteDelete() override;
     void EndRemoteDelete(bool bDeleted) override;

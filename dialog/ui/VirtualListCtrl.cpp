@@ -48,6 +48,12 @@ void CVirtualListCtrl::FitColumn(int column, bool withHeader)
     SetColumnWidth(column, widest + FromDIP(14));
 }
 
+std::string CVirtualListCtrl::CellText(int row, int column) const
+{
+    if (!m_text || row < 0 || row >= GetItemCount()) return {};
+    return m_text(row, column);
+}
+
 wxString CVirtualListCtrl::OnGetItemText(long item, long column) const
 {
     if (!m_text || item < 0 || item >= GetItemCount()) return {};

@@ -6,6 +6,8 @@
 
 #include <wx/listctrl.h>
 
+#include <string>
+
 namespace qor::ui {
 
 class CVirtualListCtrl final : public wxListCtrl {
@@ -18,6 +20,8 @@ public:
     // text extent each; the rows are instead estimated from the widths of their characters,
     // each measured once, and the widest estimate is measured exactly.
     void FitColumn(int column, bool withHeader);
+    // A cell's text straight from the source, without the control's caching of the row.
+    std::string CellText(int row, int column) const;
 
 protected:
     wxString OnGetItemText(long item, long column) const override;

@@ -352,7 +352,25 @@ void CWxDialogView::AddSystemMenuItem(int command, std::string_view text)
 
 void CWxDialogView::EnableWindow(bool enable)
 {
-    if (m_dialog) m_dialog->Enable(enable);
+    if (!m_dialog) return;
+    if (!enable && m_dialog->IsThisEnabled()) NoteFocus();
+    m_dialog->Enable(enable);
+    if (enable) RestoreFocus();
+}
+
+void CWxDialogView::NoteFocus()
+{
+    if (wxWindow* focus = wxWindow::FindFocus(); focus != nullptr && m_dialog && m_dialog->IsDescendant(focus))
+        m_lastFocus = focus;
+}
+
+void CWxDialogView::RestoreFocus()
+{
+    wxWindow* control = m_lastFocus.get();
+    if (!m_dialog || control == nullptr || !control->IsShownOnScreen() || !control->IsEnabled()) return;
+    if (wxWindow* focus = wxWindow::FindFocus(); focus != nullptr && wxGetTopLevelParent(focus) == wxGetTopLevelParent(control))
+        return;
+    control->SetFocus();
 }
 
 void CWxDialogView::ActivateWindow()
@@ -379,7 +397,11 @@ void CWxDialogView::EndDialog(int result)
 
 int CWxDialogView::RunModal(const DialogTemplate& dialog, CDialogBehaviour& behaviour)
 {
-    return RunModalDialog(m_dialog.get(), dialog, behaviour);
+    const std::weak_ptr<const int> alive = m_alive;
+    NoteFocus();
+    const int result = RunModalDialog(m_dialog.get(), dialog, behaviour);
+    if (!alive.expired()) RestoreFocus();
+    return result;
 }
 
 std::unique_ptr<IDialogView> CWxDialogView::OpenModeless(const DialogTemplate& dialog, CDialogBehaviour& behaviour)

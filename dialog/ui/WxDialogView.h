@@ -4,6 +4,7 @@
 // reported back as events.
 
 #include "dialog/DialogBehaviour.h"
+#include "dialog/TypeAhead.h"
 #include "dialog/ui/TemplateDialog.h"
 #include "dialog/ui/TemplatePage.h"
 
@@ -103,6 +104,8 @@ public:
     int GetFocusedRow(int id) const override;
     void EnsureRowVisible(int id, int row) override;
     void SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare) override;
+    void ShowSortIndicator(int id, int column, bool ascending) override;
+    void SetFindColumn(int id, int column) override;
     void SetRowSource(int id, int rowCount, RowTextSource text) override;
     void RefreshRows(int id) override;
 
@@ -202,7 +205,19 @@ private:
 
     void BindEvents();
     void BindList(int id, wxListCtrl* list);
+    // Ctrl+A in a list where several rows may be selected: every row, reported as the user's.
+    void SelectAllRows(int id, wxListCtrl* list);
+    // A letter typed in a list: the row it finds becomes the one selected and focused row.
+    // False for a key that is no letter to look for.
+    bool FindTypedRow(int id, wxListCtrl* list, const wxKeyEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // GTK takes the focus from the controls of a window while it is disabled (as a modal run
+    // disables its owner, and long work its window) and gives it to none of them again: the
+    // window would hear no key, F1 among them, until the user clicked a control. The control
+    // with the focus is noted before, and focused again after, unless the focus is in the
+    // window by then.
+    void NoteFocus();
+    void RestoreFocus();
     // Enter presses the default button; false when the focused control takes it itself.
     bool PressDefault(CDialogBehaviour& behaviour);
     bool IsDropDownOpen() const;
@@ -232,10 +247,17 @@ private:
     int m_waitCursor = 0;
     int m_initialFocus = 0;
     int m_pointerOver = 0;  // the button under the mouse pointer, or 0
+    wxWeakRef<wxWindow> m_lastFocus;  // noted by NoteFocus
     wxGUIEventLoop* m_modalLoop = nullptr;
     std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
     std::vector<std::pair<int, std::string>> m_systemMenu;
+    // What typing looks for in each list view: the column and the letters typed so far.
+    struct ListFind {
+        int column = 0;
+        CTypeAhead typed;
+    };
+    std::map<int, ListFind> m_listFinds;
     // Trees whose selection is brought into view once they redraw again.
     std::map<int, TreeItem> m_showWhenThawed;
     // The pages of each tab control, in tab order.

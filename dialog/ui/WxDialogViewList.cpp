@@ -7,6 +7,7 @@
 #include <wx/listctrl.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace qor::ui {
 
@@ -82,9 +83,23 @@ void CWxDialogView::BindList(int id, wxListCtrl* list)
         ForwardList(id, {ListEvent::RightClick, static_cast<int>(event.GetIndex())});
     });
     On(*list, wxEVT_LIST_KEY_DOWN, [this, id](wxListEvent& event) {
+        // The control goes on with the key after it is reported: a key-down handled here would
+        // never become the character through which it moves, selects and pages.
+        event.Skip();
         ListNotify notify{ListEvent::KeyDown, static_cast<int>(event.GetIndex())};
         notify.key = KeyOf(event.GetKeyCode());
         ForwardList(id, notify);
+    });
+    // The control hands its keys to us first. Ctrl+A and letters typed are ours: it knows
+    // neither the one nor, in a virtual list, the column to look in.
+    On(*list, wxEVT_KEY_DOWN, [this, id, list](wxKeyEvent& event) {
+        if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'A' && !list->HasFlag(wxLC_SINGLE_SEL))
+            SelectAllRows(id, list);
+        else
+            event.Skip();
+    });
+    On(*list, wxEVT_CHAR, [this, id, list](wxKeyEvent& event) {
+        if (!FindTypedRow(id, list, event)) event.Skip();
     });
     On(*list, wxEVT_LIST_COL_CLICK, [this, id](wxListEvent& event) {
         ListNotify notify{ListEvent::ColumnClick};
@@ -128,6 +143,58 @@ void CWxDialogView::BindList(int id, wxListCtrl* list)
 void CWxDialogView::ForwardList(int id, const ListNotify& notify)
 {
     if (CDialogBehaviour* b = Listener()) b->OnListNotify(id, notify);
+}
+
+void CWxDialogView::SelectAllRows(int id, wxListCtrl* list)
+{
+    std::vector<int> added;
+    if (!list->IsVirtual())
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            if (list->GetItemState(row, wxLIST_STATE_SELECTED) == 0) added.push_back(row);
+    {
+        Quiet quiet(*this);
+        list->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    const int focused = FocusedRow(list);
+    // A virtual list reports a change of many rows as one of its focused row.
+    if (list->IsVirtual()) {
+        ForwardList(id, {ListEvent::ItemChanged, focused, -1, focused >= 0, focused >= 0});
+        return;
+    }
+    for (int row : added) ForwardList(id, {ListEvent::ItemChanged, row, -1, true, row == focused});
+}
+
+bool CWxDialogView::FindTypedRow(int id, wxListCtrl* list, const wxKeyEvent& event)
+{
+    const wxChar typed = event.GetUnicodeKey();
+    // Space keeps its own meaning (it toggles the focused row); with Ctrl or Alt a key is a
+    // command, not a letter.
+    if (typed == WXK_NONE || typed <= WXK_SPACE || typed == WXK_DELETE || (event.GetModifiers() & ~wxMOD_SHIFT) != 0)
+        return false;
+    ListFind& find = m_listFinds[id];
+    const int column = find.column;
+    auto* rows = dynamic_cast<CVirtualListCtrl*>(list);
+    const int found = find.typed.Type(FromWx(wxString(typed)), static_cast<std::uint32_t>(event.GetTimestamp()),
+                                      list->GetItemCount(), FocusedRow(list), [list, rows, column](int row) {
+                                          return rows != nullptr ? rows->CellText(row, column)
+                                                                 : FromWx(list->GetItemText(row, column));
+                                      });
+    // A letter that finds nothing changes nothing; the control would look in its first column.
+    if (found < 0) return true;
+    std::vector<int> dropped;
+    if (!list->IsVirtual())
+        for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+             row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            if (row != found) dropped.push_back(static_cast<int>(row));
+    {
+        Quiet quiet(*this);
+        list->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+        list->SetItemState(found, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        list->EnsureVisible(found);
+    }
+    for (int row : dropped) ForwardList(id, {ListEvent::ItemChanged, row, -1, false, false});
+    ForwardList(id, {ListEvent::ItemChanged, found, -1, true, true});
+    return true;
 }
 
 void CWxDialogView::InsertColumn(int id, int column, const ListColumn& heading)
@@ -281,6 +348,22 @@ void CWxDialogView::SortRows(int id, const std::function<int(std::int64_t, std::
             return cmp(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b));
         },
         reinterpret_cast<wxIntPtr>(&compare));
+}
+
+void CWxDialogView::ShowSortIndicator(int id, int column, bool ascending)
+{
+    Quiet quiet(*this);
+    auto* list = Get<wxListCtrl>(id);
+    if (list == nullptr) return;
+    if (column < 0)
+        list->RemoveSortIndicator();
+    else
+        list->ShowSortIndicator(column, ascending);
+}
+
+void CWxDialogView::SetFindColumn(int id, int column)
+{
+    if (Get<wxListCtrl>(id) != nullptr) m_listFinds[id].column = column;
 }
 
 void CWxDialogView::SetRowSource(int id, int rowCount, RowTextSource text)

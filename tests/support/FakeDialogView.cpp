@@ -283,6 +283,22 @@ void FakeDialogView::ClickColumn(int id, int column)
     Notify(id, notify);
 }
 
+void FakeDialogView::TypeInList(int id, std::string_view letters)
+{
+    Control& list = UserTarget(id, "TypeInList");
+    if (list.source == nullptr) return;
+    m_focus = id;
+    m_typingClock += CTypeAhead::kPauseMilliseconds + 1;
+    for (const char letter : letters) {
+        const int found = list.typed.Type(std::string(1, letter), ++m_typingClock, static_cast<int>(list.rows.size()),
+                                          list.focusedRow, [&](int row) { return GetCell(id, row, list.findColumn); });
+        if (found < 0) continue;
+        for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
+            if (r != found) ChangeRowState(id, list, r, false, false);
+        ChangeRowState(id, list, found, true, true);
+    }
+}
+
 void FakeDialogView::PickItem(int id, int item)
 {
     Control& combo = UserTarget(id, "PickItem");
@@ -776,6 +792,31 @@ void FakeDialogView::SortRows(int id, const std::function<int(std::int64_t, std:
     if (list.focusedRow >= 0)
         for (int r = 0; r < static_cast<int>(list.rows.size()); ++r)
             if (list.rows[static_cast<std::size_t>(r)].data == focused) list.focusedRow = r;
+}
+
+void FakeDialogView::ShowSortIndicator(int id, int column, bool ascending)
+{
+    Control& list = Of(id, ControlKind::ListView, "ShowSortIndicator");
+    if (column >= static_cast<int>(list.columns.size())) {
+        ADD_FAILURE() << "ShowSortIndicator: no column " << column;
+        return;
+    }
+    list.sortMark = column < 0 ? SortMark{} : SortMark{column, ascending};
+}
+
+FakeDialogView::SortMark FakeDialogView::SortIndicator(int id) const
+{
+    return Of(id, ControlKind::ListView, "SortIndicator").sortMark;
+}
+
+void FakeDialogView::SetFindColumn(int id, int column)
+{
+    Control& list = Of(id, ControlKind::ListView, "SetFindColumn");
+    if (column < 0 || column >= static_cast<int>(list.columns.size())) {
+        ADD_FAILURE() << "SetFindColumn: no column " << column;
+        return;
+    }
+    list.findColumn = column;
 }
 
 void FakeDialogView::SetRowSource(int id, int rowCount, RowTextSource text)

@@ -8,7 +8,9 @@
 #include "dialog/DialogBehaviour.h"
 #include "dialog/DialogTemplate.h"
 #include "dialog/ProgressBarState.h"
+#include "dialog/TypeAhead.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -46,6 +48,8 @@ public:
     void DoubleClickBelowRows(int id);
     void PressKey(int id, qor::Key key);  // a key in a list view
     void ClickColumn(int id, int column); // a list view's column header
+    // Letters typed into a list view one after the other, after a pause (a new search).
+    void TypeInList(int id, std::string_view letters);
     void PickItem(int id, int item);      // combo box
     void PressEnter();
     void PressEscape();
@@ -142,6 +146,8 @@ public:
     int GetFocusedRow(int id) const override;
     void EnsureRowVisible(int id, int row) override;
     void SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare) override;
+    void ShowSortIndicator(int id, int column, bool ascending) override;
+    void SetFindColumn(int id, int column) override;
     void SetRowSource(int id, int rowCount, RowTextSource text) override;
     void RefreshRows(int id) override;
 
@@ -216,6 +222,14 @@ public:
     void SetActivePage(int id, int page) override;
     int GetActivePage(int id) const override;
     int GetPageCount(int id) const override;
+
+    // The header that shows the sort direction (column -1: none) and the direction it shows.
+    struct SortMark {
+        int column = -1;
+        bool ascending = true;
+        bool operator==(const SortMark&) const = default;
+    };
+    SortMark SortIndicator(int id) const;
 
     // Records the texts; the width becomes the length of the longest of them and the header.
     void FitColumnToTexts(int id, int column, std::span<const std::string> texts) override;
@@ -328,6 +342,9 @@ private:
         int selection = -1;
         std::map<int, bool> bold;
         RowTextSource rowSource;  // virtual list views
+        SortMark sortMark;
+        int findColumn = 0;
+        CTypeAhead typed;
         std::map<qor::TreeItem, TreeNode> treeNodes;
         std::vector<qor::TreeItem> treeTop;
         qor::TreeItem treeSelection = qor::kNoTreeItem;
@@ -403,6 +420,7 @@ private:
     int m_focus = 0;
     int m_waitCursor = 0;
     int m_pointerOver = 0;
+    std::uint32_t m_typingClock = 0;  // milliseconds, for the letters typed into lists
     std::deque<int> m_deferred;
     std::map<int, int> m_timers;
     std::deque<std::function<void(FakeDialogView&)>> m_modalScripts;

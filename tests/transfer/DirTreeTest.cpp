@@ -241,11 +241,60 @@ TEST_F(DirTreeTest, ClosingRemembersASelectedFolderButNotAFile)
 TEST_F(DirTreeTest, AfterARunTheRootFolderShowsTheFoldersTheRunMade)
 {
     window.Pane().SelectFolder(disk.Disk() / "Beta");
+    view.ClickExpandButton(kTree, OnDisk({"Logs"}));
     fs::create_directories(disk.Disk() / "Beta" / "2024" / "May");
+    fs::create_directories(disk.Disk() / "Logs" / "Line B");
     window.Pane().SelectFolder(disk.Disk() / "Beta");
     EXPECT_EQ(Children(OnDisk({"Beta"})), (Texts{"2024", "sub"}));
     EXPECT_TRUE(HasExpandButton(OnDisk({"Beta", "2024"})));
     EXPECT_EQ(view.GetText(kBox), (disk.Disk() / "Beta").string());
+    // A folder the user had open stays open, read afresh as well.
+    EXPECT_TRUE(view.IsTreeItemExpanded(kTree, OnDisk({"Logs"})));
+    EXPECT_EQ(Children(OnDisk({"Logs"})), (Texts{"Line A", "Line B"}));
+    ExpectIdle();
+}
+
+TEST_F(DirTreeTest, ShowPathOpensTheTreeDownToNewFilesAndKeepsTheSelectionAndWhatWasOpen)
+{
+    view.ClickExpandButton(kTree, Disk());
+    view.ClickExpandButton(kTree, OnDisk({"Beta"}));
+    view.ClickTreeItem(kTree, OnDisk({"Gamma"}));
+    // Written since the tree read them: into an open folder, into a closed one, and into
+    // folders made for the file.
+    struct Case {
+        Texts folder;  // from the disk down
+        const char* file;
+        Texts shown;   // the folder's items afterwards
+    };
+    const Case cases[] = {
+        {{"Beta"}, "new.csv", {"sub", "new.csv"}},
+        {{"Logs", "Line A"}, "a.csv", {"a.csv"}},
+        {{"Year 2019", "Month 03"}, "m.csv", {"m.csv"}},
+    };
+    for (const Case& c : cases) {
+        fs::path file = disk.Disk();
+        for (const std::string& name : c.folder) file /= name;
+        Touch(file / c.file);
+    }
+    for (const Case& c : cases) {
+        fs::path file = disk.Disk();
+        for (const std::string& name : c.folder) file /= name;
+        ASSERT_TRUE(Tree().ShowPath(file / c.file)) << c.file;
+        EXPECT_EQ(Children(OnDisk(c.folder)), c.shown) << c.file;
+        Texts way;
+        for (const std::string& name : c.folder) {
+            way.push_back(name);
+            EXPECT_TRUE(view.IsTreeItemExpanded(kTree, OnDisk(way))) << c.file << " " << name;
+        }
+    }
+    EXPECT_TRUE(view.IsTreeItemExpanded(kTree, OnDisk({"Beta"})));
+    EXPECT_EQ(Tree().GetSelectedItem(), OnDisk({"Gamma"}));
+    EXPECT_EQ(view.GetText(kBox), (disk.Disk() / "Gamma").string());
+    ExpectIdle();
+
+    for (const fs::path& path : {disk.Disk() / "Beta" / "missing.csv", fs::path("relative/new.csv"), fs::path()})
+        EXPECT_FALSE(Tree().ShowPath(path)) << path;
+    EXPECT_EQ(Tree().GetSelectedItem(), OnDisk({"Gamma"}));
 }
 
 TEST(DirTreeText, LastComponentAndCaselessSort)

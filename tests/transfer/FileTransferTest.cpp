@@ -71,8 +71,11 @@ TEST_P(FileTransferPathTest, CopiesTheSelectionAndPassesOverFoldersAndEmptyFiles
                                "1052 Tranferring C.TXT...",
                                "step",
                                "select " + panel.Root().string(),
+                               "show 3",
                                "mode off 5",
                            }));
+    EXPECT_EQ(host.shownFiles,
+              (std::vector<fs::path>{panel.Root() / "A.CSV", panel.Root() / "B.CSV", panel.Root() / "C.TXT"}));
     ASSERT_FALSE(host.progress.empty());
     EXPECT_EQ(host.progress.back(), std::make_pair(std::int64_t{600}, std::int64_t{600}));
     EXPECT_TRUE(std::find(host.progress.begin(), host.progress.end(),
@@ -101,6 +104,9 @@ TEST_P(FileTransferPathTest, CancelDuringTheSecondOfThreeFilesLeavesNoPartAndMov
                                                          {std::string(tt::kMoveCopyFailed), MessageIcon::Error}}));
     EXPECT_EQ(TreeOf(panel.Root()), Names{"A.CSV"});
     EXPECT_EQ(ReadText(panel.Root() / "A.CSV"), Content(20000, 4));
+    // The tree shows what the run wrote before it stopped, though it selects nothing.
+    EXPECT_EQ(host.shownFiles, std::vector<fs::path>{panel.Root() / "A.CSV"});
+    EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(), [](const std::string& e) { return e.starts_with("select"); }), 0);
     EXPECT_EQ(TreeOf(panel.Temporary()), Names{});
     EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "1052 Tranferring C.CSV..."), 0);
     EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "delete on"), 0);
@@ -618,12 +624,16 @@ TEST_F(FileTransferTest, RootFolderQuestionNoStopsTheRunAndYesCopiesIntoTheRoot)
     EXPECT_EQ(ReadText(panel.Root() / "Year 2010/Month 01/Day 01/Line L/Batch 00/00101L00.CSV"), "a");
     EXPECT_EQ(ReadText(panel.Root() / "Year 2019/Month 03/Day 15/Line A/Batch 07/90315A07.CSV"), "b");
     EXPECT_FALSE(fs::exists(panel.Root() / "LOG.TXT"));
+    EXPECT_EQ(host.shownFiles, (std::vector<fs::path>{panel.Root() / "Year 2010/Month 01/Day 01/Line L/Batch 00/00101L00.CSV",
+                                                      panel.Root() / "Year 2019/Month 03/Day 15/Line A/Batch 07/90315A07.CSV"}));
 
     host.answers = {true};
     host.dialog = Answer(ACTION_SKIP, true);
     EXPECT_TRUE(transfer->TransferSelectedFiles(request));
     EXPECT_EQ(ReadText(panel.Root() / "LOG.TXT"), "c");
     EXPECT_EQ(host.endStatus, TRANSFER_OK);
+    // Skipped files were not written.
+    EXPECT_EQ(host.shownFiles, std::vector<fs::path>{panel.Root() / "LOG.TXT"});
 }
 
 TEST_F(FileTransferTest, CsvExtensionIsAddedToEveryOtherName)
@@ -676,6 +686,8 @@ TEST_F(FileTransferTest, OnlyFoldersAndEmptyFilesCompleteWithNothingCopiedOrDele
     EXPECT_EQ(host.events.back(), "delete ok");
     EXPECT_TRUE(panel.OnCard("SUB") && panel.OnCard("EMPTY.CSV"));
     EXPECT_EQ(TreeOf(panel.Root()), Names{});
+    // Nothing written, nothing to show.
+    EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(), [](const std::string& e) { return e.starts_with("show"); }), 0);
 }
 
 TEST_F(FileTransferTest, ReadsTheWholeFileWhenTheListingSizeIsOlder)

@@ -81,6 +81,11 @@ public:
     {
         events.push_back("select " + folder.string());
     }
+    void ShowLocalFiles(const std::vector<std::filesystem::path>& files) override
+    {
+        events.push_back("show " + std::to_string(files.size()));
+        shownFiles = files;
+    }
     void BeginRemoteDelete() override { events.push_back("delete on"); }
     void EndRemoteDelete(bool bDeleted) override { events.push_back(bDeleted ? "delete ok" : "delete failed"); }
     bool AskYesNo(const std::string& question) override
@@ -106,6 +111,7 @@ public:
     }
 
     std::vector<std::string> events;
+    std::vector<std::filesystem::path> shownFiles;
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
     std::vector<ShownMessage> messages;
     std::vector<std::string> questions;

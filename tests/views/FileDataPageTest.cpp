@@ -261,16 +261,18 @@ TEST_F(DataViewPage, EveryClickReversesTheOneDirectionAndDateAndTimeSortsByIndex
     struct Click {
         int column;
         std::vector<std::string> indices;  // the "#" column after the click
+        bool shownAscending;               // what the header shows: the order, not the flag
     };
     const Click clicks[] = {
-        {2, {"2", "1", "4", "3"}},  // digits upwards: 9, 12, 012 (equal, kept in order), 100
-        {2, {"3", "1", "4", "2"}},  // the second click reverses: 100, 12, 012, 9
-        {3, {"3", "1", "4", "2"}},  // text downwards: gamma, beta, then ALPHA and Alpha as they stand
-        {3, {"4", "2", "1", "3"}},  // upwards: the tie, beta, gamma
-        {1, {"1", "2", "3", "4"}},  // "Date & Time" sorts by index, as a number
-        {1, {"4", "3", "2", "1"}},
-        {0, {"1", "2", "3", "4"}},
+        {2, {"2", "1", "4", "3"}, true},   // digits upwards: 9, 12, 012 (equal, kept in order), 100
+        {2, {"3", "1", "4", "2"}, false},  // the second click reverses: 100, 12, 012, 9
+        {3, {"3", "1", "4", "2"}, false},  // text downwards: gamma, beta, then ALPHA and Alpha as they stand
+        {3, {"4", "2", "1", "3"}, true},   // upwards: the tie, beta, gamma
+        {1, {"1", "2", "3", "4"}, true},   // "Date & Time" sorts by index, as a number
+        {1, {"4", "3", "2", "1"}, false},
+        {0, {"1", "2", "3", "4"}, true},
     };
+    EXPECT_EQ(page.SortIndicator(kList), FakeDialogView::SortMark{});
     bool ascending = false;
     for (const Click& c : clicks) {
         page.ClickColumn(kList, c.column);
@@ -278,9 +280,17 @@ TEST_F(DataViewPage, EveryClickReversesTheOneDirectionAndDateAndTimeSortsByIndex
         EXPECT_EQ(Page().m_bSortAscending, ascending) << c.column;
         EXPECT_EQ(Page().m_nSortColumn, c.column);
         EXPECT_EQ(Column(page, 0), c.indices) << "column " << c.column << (ascending ? " ascending" : " descending");
+        EXPECT_EQ(page.SortIndicator(kList), (FakeDialogView::SortMark{c.column, c.shownAscending})) << c.column;
     }
     // The time column follows its records.
     EXPECT_EQ(page.GetCell(kList, 0, 1), "Tue, Oct 08, 2019, 06:35:30");
+
+    // A rebuild shows the cache order, and no header claims an order.
+    File().SetDataViewDirty(true);
+    Sheet().ClickTab(kTabControl, 0);
+    ShowTable();
+    EXPECT_EQ(Column(page, 0), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(page.SortIndicator(kList), FakeDialogView::SortMark{});
 }
 
 TEST_F(DataViewPage, TheFirstClickSortsDigitsUpAndTextDownAndOneDecimalMakesItsComparisonsText)
@@ -289,12 +299,13 @@ TEST_F(DataViewPage, TheFirstClickSortsDigitsUpAndTextDownAndOneDecimalMakesItsC
         std::vector<std::string> temps;
         std::vector<std::string> first;   // Temp after the first click
         std::vector<std::string> second;  // after the second
+        bool firstShownAscending = true;  // the header after the first click: numbers only go up
     };
     const Case cases[] = {
         {{"12", "9", "100"}, {"9", "12", "100"}, {"100", "12", "9"}},
-        {{"b", "C", "a"}, {"C", "b", "a"}, {"a", "b", "C"}},
+        {{"b", "C", "a"}, {"C", "b", "a"}, {"a", "b", "C"}, false},
         // 12.5 compares as text with both: "9" > "12.5" > "12", so text downwards gives 9, 12.5, 12.
-        {{"12", "12.5", "9"}, {"9", "12.5", "12"}, {"12", "12.5", "9"}},
+        {{"12", "12.5", "9"}, {"9", "12.5", "12"}, {"12", "12.5", "9"}, false},
         // Numbers of any length compare as numbers.
         {{"123456789012345678901234567890", "99999999999999999999", "5"},
          {"5", "99999999999999999999", "123456789012345678901234567890"},
@@ -304,7 +315,7 @@ TEST_F(DataViewPage, TheFirstClickSortsDigitsUpAndTextDownAndOneDecimalMakesItsC
          {"9999999999999999999", "018446744073709551615", "18446744073709551616"},
          {"18446744073709551616", "018446744073709551615", "9999999999999999999"}},
         // -5 and 1.5 are text; text sorts downwards on the first click.
-        {{"-5", "1.5", "3"}, {"3", "1.5", "-5"}, {"-5", "1.5", "3"}},
+        {{"-5", "1.5", "3"}, {"3", "1.5", "-5"}, {"-5", "1.5", "3"}, false},
     };
     for (const Case& c : cases) {
         std::vector<std::string> records;
@@ -314,11 +325,13 @@ TEST_F(DataViewPage, TheFirstClickSortsDigitsUpAndTextDownAndOneDecimalMakesItsC
         FakeDialogView& page = ShowTable();
         page.ClickColumn(kList, 2);
         EXPECT_EQ(Column(page, 2), c.first) << c.temps.front();
+        EXPECT_EQ(page.SortIndicator(kList), (FakeDialogView::SortMark{2, c.firstShownAscending})) << c.temps.front();
         page.ClickColumn(kList, 3);  // any column reverses; Note is all "n"
         page.ClickColumn(kList, 2);
         EXPECT_EQ(Column(page, 2), c.first) << c.temps.front();
         page.ClickColumn(kList, 2);
         EXPECT_EQ(Column(page, 2), c.second) << c.temps.front();
+        EXPECT_EQ(page.SortIndicator(kList), (FakeDialogView::SortMark{2, !c.firstShownAscending})) << c.temps.front();
     }
 }
 

@@ -319,18 +319,27 @@ TEST_F(FileListWindow, ColumnClicksSortAndReverseTheDirectionOnAnyColumn)
     Open(panel.Port());
     Connect();
     m_view.ClickRow(kFileList, RowOf("C.CSV"));
+    EXPECT_EQ(m_view.SortIndicator(kFileList), FakeDialogView::SortMark{});
 
-    m_view.ClickColumn(kFileList, 2);
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"B.CSV", "A.CSV", "C.CSV"}));  // size, descending
-    m_view.ClickColumn(kFileList, 2);
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"C.CSV", "A.CSV", "B.CSV"}));  // ascending
-    m_view.ClickColumn(kFileList, 1);
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"C.CSV", "B.CSV", "A.CSV"}));  // name, descending again
-    m_view.ClickColumn(kFileList, 3);
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"C.CSV", "A.CSV", "B.CSV"}));  // date, ascending
-    // The "#" column does not sort and does not toggle.
-    m_view.ClickColumn(kFileList, 0);
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"C.CSV", "A.CSV", "B.CSV"}));
+    using Names = std::vector<std::string>;
+    struct Click {
+        int column;
+        Names names;
+        FakeDialogView::SortMark indicator;
+    };
+    const Click clicks[] = {
+        {2, {"B.CSV", "A.CSV", "C.CSV"}, {2, false}},  // size, descending
+        {2, {"C.CSV", "A.CSV", "B.CSV"}, {2, true}},   // ascending
+        {1, {"C.CSV", "B.CSV", "A.CSV"}, {1, false}},  // name, descending again
+        {3, {"C.CSV", "A.CSV", "B.CSV"}, {3, true}},   // date, ascending
+        // The "#" column does not sort and does not toggle.
+        {0, {"C.CSV", "A.CSV", "B.CSV"}, {3, true}},
+    };
+    for (const Click& click : clicks) {
+        m_view.ClickColumn(kFileList, click.column);
+        EXPECT_EQ(ListedNames(), click.names) << click.column;
+        EXPECT_EQ(m_view.SortIndicator(kFileList), click.indicator) << click.column;
+    }
 
     // Numbers follow the new order, the selection and the entries follow the rows.
     EXPECT_EQ(m_view.GetCell(kFileList, 0, 0), "1");
@@ -338,4 +347,34 @@ TEST_F(FileListWindow, ColumnClicksSortAndReverseTheDirectionOnAnyColumn)
     EXPECT_EQ(m_view.SelectedRows(kFileList), std::vector<int>{0});
     EXPECT_EQ(m_view.GetFocusedRow(kFileList), 0);
     EXPECT_EQ(m_window.m_dirData.GetAt(m_window.GetItemData(2)).m_strName, "B.CSV");
+
+    // A new listing comes in the panel's order, which no header claims.
+    m_view.Click(kRefresh);
+    EXPECT_EQ(ListedNames(), (Names{"B.CSV", "C.CSV", "A.CSV"}));
+    EXPECT_EQ(m_view.SortIndicator(kFileList), FakeDialogView::SortMark{});
+}
+
+TEST_F(FileListWindow, TypingTheFirstLettersOfANameSelectsItsRow)
+{
+    qortest::RecordingPanel panel;
+    panel.ListRaw({{"DATA2.CSV", 300, 2021, 3, 1, 10, 0, 0},
+                   {"ALARMS.TXT", 100, 2021, 1, 1, 10, 0, 0},
+                   {"DATA1.CSV", 200, 2021, 2, 1, 10, 0, 0},
+                   {"BATCH.CSV", 200, 2021, 2, 1, 10, 0, 0}});
+    Open(panel.Port());
+    Connect();
+    struct Typed {
+        const char* letters;
+        const char* selected;
+    };
+    // Names, not the row numbers of the first column; the same letter again goes on to the
+    // next name it begins.
+    const Typed typed[] = {{"d", "DATA2.CSV"}, {"d", "DATA1.CSV"}, {"al", "ALARMS.TXT"}, {"data1", "DATA1.CSV"}, {"1", "DATA1.CSV"}};
+    for (const Typed& t : typed) {
+        m_view.TypeInList(kFileList, t.letters);
+        ASSERT_EQ(m_view.SelectedRows(kFileList).size(), 1u) << t.letters;
+        EXPECT_EQ(ListedNames()[static_cast<std::size_t>(m_view.SelectedRows(kFileList)[0])], t.selected) << t.letters;
+        // The command buttons follow the selection, as after a click.
+        EXPECT_TRUE(m_view.IsEnabled(kRename)) << t.letters;
+    }
 }

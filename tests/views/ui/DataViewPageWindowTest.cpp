@@ -1,6 +1,7 @@
 // The real Data View page on the demonstration log with all 150,000 records cached: the
-// virtual list with its columns fitted to their texts, the Export button shown, a click on a
-// column header that sorts the rows, and a resize of the sheet that the table follows.
+// virtual list with its columns fitted to their texts, the Export button shown, the keys that
+// move through the rows and find a record, a click on a column header that sorts the rows and
+// marks the header, and a resize of the sheet that the table follows.
 // Screenshots (screenshots/ beside the test program) show the table before and after the sort.
 
 #include "views/FileDataPage.h"
@@ -36,7 +37,7 @@ std::string LowerAscii(std::string text)
     return text;
 }
 
-TEST(DataViewPageWindow, ShowsAllRecordsOfTheDemonstrationLogAndSortsOnAHeaderClick)
+TEST(DataViewPageWindow, ShowsAllRecordsOfTheDemonstrationLogTakesItsKeysAndSortsOnAHeaderClick)
 {
     std::string text;
     for (const qorsim::DemoLog& log : qorsim::DemoLogs())
@@ -85,16 +86,44 @@ TEST(DataViewPageWindow, ShowsAllRecordsOfTheDemonstrationLogAndSortsOnAHeaderCl
     EXPECT_GE(list->GetColumnWidth(0), list->GetTextExtent("150000").x);
     Screenshot("data-view-loaded", window);
 
+    // The keys move through all the rows; digits typed find a record by its index.
+    const auto focused = [&] { return static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)); };
+    const auto inView = [&](int row) { return list->GetTopItem() <= row && row < list->GetTopItem() + list->GetCountPerPage(); };
+    wxUIActionSimulator user;
+    list->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return list->IsDescendant(wxWindow::FindFocus()); }));
+    struct Key {
+        const char* what;
+        int key;
+        int row;
+    };
+    const Key keys[] = {
+        {"End", WXK_END, 149999},
+        {"Page Up", WXK_PAGEUP, 149999 - (list->GetCountPerPage() - 1)},
+        {"Home", WXK_HOME, 0},
+        {"Down", WXK_DOWN, 1},
+        {"Page Down", WXK_PAGEDOWN, list->GetCountPerPage()},
+    };
+    for (const Key& k : keys) {
+        user.Char(k.key);
+        EXPECT_TRUE(WaitFor([&] { return focused() == k.row && inView(k.row); })) << k.what << ": " << focused();
+        EXPECT_EQ(list->GetSelectedItemCount(), 1) << k.what;
+    }
+    user.Char(WXK_HOME);
+    user.Text("1499");
+    EXPECT_TRUE(WaitFor([&] { return focused() == 1498 && inView(1498); })) << focused();
+
     // A click on the Flow header: its values have decimals, so they sort as text, downwards
     // on the first click.
     int x = 0;
     for (int c = 0; c < 2; ++c) x += list->GetColumnWidth(c);
-    wxUIActionSimulator user;
     user.MouseMove(list->GetScreenPosition() + wxPoint(x + list->GetColumnWidth(2) / 2, 8));
     user.MouseClick();
     ASSERT_TRUE(WaitFor([&] { return page->m_nSortColumn == 2; }));
     Flush();
     EXPECT_TRUE(page->m_bSortAscending);
+    EXPECT_EQ(list->GetSortIndicator(), 2);
+    EXPECT_FALSE(list->IsAscendingSortIndicator());
     std::vector<std::string> flows;
     for (long row = 0; row < 200; ++row) flows.push_back(LowerAscii(list->GetItemText(row, 2).utf8_string()));
     EXPECT_TRUE(std::is_sorted(flows.rbegin(), flows.rend())) << flows.front() << " ... " << flows.back();

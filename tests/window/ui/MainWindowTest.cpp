@@ -25,6 +25,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
+#include <wx/listctrl.h>
 #include <wx/statbox.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
@@ -33,6 +34,7 @@
 #include <wx/utils.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace qor::main_ids;
 using qor::ui::CTemplateDialog;
@@ -71,6 +73,8 @@ protected:
         m_card.Write("C.CSV", std::string(3000, 'c'));
         m_card.Write("\xE9t\xE9.TXT", "x");  // a name that is not UTF-8
         std::filesystem::create_directory(m_card.Path("SUB"));
+        for (const char* folder : {"Alpha", "Beta", "Gamma"}) std::filesystem::create_directory(m_disk / folder);
+        std::ofstream(m_disk / "notes.txt") << "x";
         m_shell.m_panelList.Add(CNameIpRec("Emulated panel", {127, 0, 0, 1}, m_card.Port()));
         m_view = qor::ui::OpenModelessDialog(nullptr, qor::MainWindowTemplate(), m_window);
         m_dialog = m_view->Window();
@@ -98,7 +102,9 @@ protected:
     qortest::ScriptedPrompts m_prompts;
     CProgramLoader m_loader{2, m_documents / "no-version.txt"};
     CAppShell m_shell{m_loader, m_store, m_prompts, m_documents.Path()};
-    CQorFileListDlg m_window{m_shell};
+    // The local tree shows one drive, this folder.
+    qortest::TempDir m_disk;
+    CQorFileListDlg m_window{m_shell, [this] { return std::vector<DRIVE_ROOT>{{m_disk.Path(), "", qor::TreeIcon::Drive}}; }};
     std::unique_ptr<qor::ui::CWxDialogView> m_view;
     CTemplateDialog* m_dialog = nullptr;
 };
@@ -281,4 +287,87 @@ TEST_F(MainWindow, UnderAWindowManagerTheControlsKeepTheirPlaceInTheClientArea)
     EXPECT_GE(m_dialog->GetClientSize().x, templateClient.x);
     EXPECT_GE(m_dialog->GetClientSize().y, templateClient.y);
     EXPECT_EQ(bottomMargin(), margin);
+}
+
+// The keys of the remote list and the local tree, pressed through the display server, and the
+// sorted column's header showing the direction.
+TEST_F(MainWindow, TheRemoteListAndTheLocalTreeTakeTheirKeys)
+{
+    Press(m_dialog, kConnect);
+    Flush();
+    ASSERT_EQ(List()->GetItemCount(), 5);
+    const auto focusedName = [&] {
+        const long row = List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+        return row < 0 ? std::string() : List()->GetItemText(row, 1).utf8_string();
+    };
+    const auto enabled = [&](int id) { return m_dialog->FindWindow(id)->IsThisEnabled(); };
+    wxUIActionSimulator user;
+    m_dialog->Raise();
+    List()->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return List()->IsDescendant(wxWindow::FindFocus()); }));
+
+    struct Case {
+        const char* what;
+        int key;
+        int modifiers;
+        std::string focused;
+        int selected;
+        bool rename;  // the command buttons follow, as after clicks
+    };
+    const Case cases[] = {
+        {"Home", WXK_HOME, 0, "A.CSV", 1, true},
+        {"Down", WXK_DOWN, 0, "B.CSV", 1, true},
+        {"End", WXK_END, 0, "\xC3\xA9t\xC3\xA9.TXT", 1, true},
+        {"Ctrl+A", 'a', wxMOD_CONTROL, "\xC3\xA9t\xC3\xA9.TXT", 5, false},
+        {"a name's first letter", 'c', 0, "C.CSV", 1, true},
+        {"Page Up", WXK_PAGEUP, 0, "A.CSV", 1, true},
+    };
+    for (const Case& c : cases) {
+        user.Char(c.key, c.modifiers);
+        EXPECT_TRUE(WaitFor([&] {
+            return focusedName() == c.focused && List()->GetSelectedItemCount() == c.selected && enabled(kRename) == c.rename;
+        })) << c.what << ": " << focusedName() << ", " << List()->GetSelectedItemCount() << " selected";
+    }
+    EXPECT_TRUE(enabled(kDelete));
+
+    // A click on the Size header sorts downwards first, and the header says so.
+    EXPECT_EQ(List()->GetSortIndicator(), -1);
+    wxListEvent header(wxEVT_LIST_COL_CLICK, kFileList);
+    header.SetEventObject(List());
+    header.m_col = 2;
+    List()->GetEventHandler()->ProcessEvent(header);
+    EXPECT_EQ(List()->GetItemText(0, 1), "C.CSV");
+    EXPECT_EQ(List()->GetSortIndicator(), 2);
+    EXPECT_FALSE(List()->IsAscendingSortIndicator());
+
+    // The tree: each key moves the selection, the folder box follows it, and Right opens a
+    // folder as its expand button does.
+    auto* tree = Control<wxTreeCtrl>(kLocalTree);
+    tree->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return tree->IsDescendant(wxWindow::FindFocus()); }));
+    const auto selected = [&] {
+        const wxTreeItemId item = tree->GetSelection();
+        return item.IsOk() ? tree->GetItemText(item).utf8_string() : std::string();
+    };
+    const auto box = [&] { return Control<wxTextCtrl>(kLocalFolder)->GetValue().utf8_string(); };
+    const std::string disk = m_disk.Path().string();
+    struct TreeCase {
+        const char* what;
+        int key;
+        std::string selected;
+        std::string box;
+    };
+    const TreeCase treeCases[] = {
+        {"Home", WXK_HOME, disk, disk},
+        {"Right", WXK_RIGHT, disk, disk},
+        {"Down", WXK_DOWN, "Alpha", (m_disk / "Alpha").string()},
+        {"End", WXK_END, "notes.txt", disk},
+        {"a name's first letter", 'b', "Beta", (m_disk / "Beta").string()},
+        {"Up", WXK_UP, "Alpha", (m_disk / "Alpha").string()},
+    };
+    for (const TreeCase& c : treeCases) {
+        user.Char(c.key);
+        EXPECT_TRUE(WaitFor([&] { return selected() == c.selected && box() == c.box; }))
+            << c.what << ": " << selected() << ", " << box();
+    }
 }

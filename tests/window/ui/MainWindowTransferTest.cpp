@@ -1,6 +1,6 @@
 // Copy in the real main window under X against the emulated panel: screenshots of the progress
-// during the run and of the status box after it (screenshots/ beside the test program), and a
-// real mouse click on Cancel Transfer heard while the run goes on.
+// during the run and of the status box after it (screenshots/ beside the test program), a real
+// mouse click on Cancel Transfer heard while the run goes on, and the local tree afterwards.
 
 #include "app/AppShell.h"
 #include "app/ProgramLoader.h"
@@ -19,16 +19,19 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/evtloop.h>
 #include <wx/statbox.h>
 #include <wx/stdpaths.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 
 using namespace qor::main_ids;
 
@@ -60,6 +63,8 @@ protected:
         m_card.Write("C.CSV", std::string(30000, 'c'));
         m_shell.m_panelList.Add(CNameIpRec("Emulated panel", {127, 0, 0, 1}, m_card.Port()));
         m_shell.PathToSystemFolder = m_target.Path().string();
+        // A folder the user keeps in the target folder.
+        fs::create_directories(m_target / "Old" / "Inner");
         m_view = qor::ui::OpenModelessDialog(nullptr, qor::MainWindowTemplate(), m_window);
         m_dialog = m_view->Window();
         ASSERT_TRUE(WaitFor([&] { return m_dialog->IsShownOnScreen(); }));
@@ -207,4 +212,68 @@ TEST_F(MainWindowTransfer, AMouseClickOnCancelTransferStopsTheRun)
     EXPECT_FALSE(fs::exists(m_target / "B.CSV") || fs::exists(m_target / "C.CSV"));
     EXPECT_TRUE(Text(kLastTransferStatus).ends_with("\n   Status: Cancelled")) << Text(kLastTransferStatus);
     EXPECT_FALSE(wxIsBusy());
+}
+
+// After a copy into automatic folders the local tree shows the new files, down the folders the
+// run made, without a refresh by hand; a folder the user had open stays open, and the root
+// folder is selected.
+TEST_F(MainWindowTransfer, TheLocalTreeShowsTheCopiedFilesAndKeepsWhatWasOpen)
+{
+    m_card.Server().SetFaults({});
+    m_card.Write("90315A07.CSV", "first");
+    m_card.Write("90315A08.CSV", "second");
+    Press(kRefresh);
+    auto* list = dynamic_cast<qor::ui::CVirtualListCtrl*>(m_dialog->FindWindow(kFileList));
+    ASSERT_EQ(list->GetItemCount(), 5);
+
+    auto* tree = dynamic_cast<wxTreeCtrl*>(m_dialog->FindWindow(kLocalTree));
+    ASSERT_NE(tree, nullptr);
+    const auto child = [&](const wxTreeItemId& parent, const char* text) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk(); item = tree->GetNextChild(parent, cookie))
+            if (tree->GetItemText(item) == text) return item;
+        return wxTreeItemId();
+    };
+    const auto path = [&](std::initializer_list<const char*> texts) {
+        wxTreeItemId item = child(tree->GetRootItem(), m_target.Path().string().c_str());
+        for (const char* text : texts)
+            if (item.IsOk()) item = child(item, text);
+        return item;
+    };
+    // The user opens a folder of the target.
+    ASSERT_TRUE(path({"Old"}).IsOk());
+    tree->Expand(path({"Old"}));
+    ASSERT_TRUE(path({"Old", "Inner"}).IsOk());
+
+    auto* automatic = dynamic_cast<wxCheckBox*>(m_dialog->FindWindow(kAutoCreateFolders));
+    automatic->SetValue(true);
+    wxCommandEvent check(wxEVT_CHECKBOX, kAutoCreateFolders);
+    check.SetEventObject(automatic);
+    automatic->ProcessWindowEvent(check);
+    m_dialog->Raise();
+    bool first = true;
+    for (long row = 0; row < list->GetItemCount(); ++row) {
+        if (!list->GetItemText(row, 1).StartsWith("9031")) continue;
+        wxRect rect;
+        list->GetItemRect(row, rect);
+        m_user.MouseMove(list->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2)));
+        if (!first) m_user.KeyDown(0, wxMOD_CONTROL);
+        m_user.MouseClick();
+        if (!first) m_user.KeyUp(0, wxMOD_CONTROL);
+        first = false;
+    }
+    ASSERT_TRUE(WaitFor([&] { return list->GetSelectedItemCount() == 2 && Enabled(kCopy); }));
+    m_prompts.AnswerNext(qor::MessageResult::Yes);
+    PressInLoop(kCopy);
+    ASSERT_EQ(m_prompts.Messages().size(), 1u) << m_prompts.Messages().back().text;
+    ASSERT_TRUE(fs::exists(m_target / "Year 2019/Month 03/Day 15/Line A/Batch 08/90315A08.CSV"));
+
+    EXPECT_TRUE(path({"Year 2019", "Month 03", "Day 15", "Line A", "Batch 07", "90315A07.CSV"}).IsOk());
+    EXPECT_TRUE(path({"Year 2019", "Month 03", "Day 15", "Line A", "Batch 08", "90315A08.CSV"}).IsOk());
+    for (const wxTreeItemId& folder : {path({}), path({"Year 2019"}), path({"Year 2019", "Month 03", "Day 15", "Line A"}),
+                                       path({"Year 2019", "Month 03", "Day 15", "Line A", "Batch 08"}), path({"Old"})})
+        EXPECT_TRUE(folder.IsOk() && tree->IsExpanded(folder)) << (folder.IsOk() ? tree->GetItemText(folder) : "gone");
+    EXPECT_TRUE(path({"Old", "Inner"}).IsOk());
+    EXPECT_EQ(tree->GetSelection(), path({}));
+    Screenshot("main-window-tree-after-copy", m_dialog);
 }
