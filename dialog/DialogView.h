@@ -252,9 +252,10 @@ public:
     virtual int GetWebHeight(int id) const = 0;
 
     // Date and time pickers. A value that is no real date (or time of day) leaves the picker
-    // as it was; a date picker starts at today's date, a time picker at midnight.
+    // as it was; a date picker starts at today's date, a time picker at midnight. A time picker
+    // whose text the user typed is no time of day ("000000") gives back nothing.
     virtual void SetPickerTime(int id, const PickerTime& value) = 0;
-    virtual PickerTime GetPickerTime(int id) const = 0;
+    virtual std::optional<PickerTime> GetPickerTime(int id) const = 0;
 
     // Grids. Rows count from 0 below the header row; a grid has no header column. Cells are
     // text cells until SetGridCell makes them something else.

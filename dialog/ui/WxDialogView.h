@@ -140,7 +140,7 @@ public:
     int TrackPopupMenu(std::span<const MenuCommand> commands) override;
 
     void SetPickerTime(int id, const PickerTime& value) override;
-    PickerTime GetPickerTime(int id) const override;
+    std::optional<PickerTime> GetPickerTime(int id) const override;
     void SetGridColumns(int id, std::span<const ListColumn> columns) override;
     void SetGridRowCount(int id, int rows) override;
     int GetGridRowCount(int id) const override;

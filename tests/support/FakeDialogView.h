@@ -177,7 +177,7 @@ public:
     int TrackPopupMenu(std::span<const qor::MenuCommand> commands) override;
 
     void SetPickerTime(int id, const qor::PickerTime& value) override;
-    qor::PickerTime GetPickerTime(int id) const override;
+    std::optional<qor::PickerTime> GetPickerTime(int id) const override;
     void SetGridColumns(int id, std::span<const qor::ListColumn> columns) override;
     void SetGridRowCount(int id, int rows) override;
     int GetGridRowCount(int id) const override;
@@ -198,6 +198,8 @@ public:
     // read-only, and reports the click; an edit (typing into a text cell, picking an item of
     // a drop-down cell) needs a cell that is not read-only and reports its end.
     void PickTime(int id, const qor::PickerTime& value);
+    // Types `text` into a time picker; a text that is no time of day reads as none.
+    void TypeTime(int id, std::string_view text);
     void ClickGridCell(int id, int row, int column);
     void EditGridCell(int id, int row, int column, std::string_view text);
     void PickGridChoice(int id, int row, int column, int item);
@@ -342,6 +344,7 @@ private:
         int webHeight = 400;
         std::vector<std::string> webScripts;
         qor::PickerTime pickerTime;
+        bool pickerUnreadable = false;  // a time picker's text typed is no time of day
         GridState grid;
     };
     struct PageSlot {
