@@ -30,11 +30,20 @@ bool CFileDataChartPage::OnKillActive()
 
 void CFileDataChartPage::OnDeferred(int code)
 {
-    if (code != kViewRefresh || !m_pChartDlg || !m_pDataLogFile->IsGraphViewDirty()) return;
+    if (code != kViewRefresh || !m_pChartDlg) return;
     // A rebuild asked for while the page still loads waits for the next activation.
     if (m_pChartDlg->IsLoading()) return;
-    m_pChartDlg->RefreshChart();
-    m_pDataLogFile->SetGraphViewDirty(false);
+    if (m_pDataLogFile->IsGraphViewDirty()) {
+        m_pChartDlg->RefreshChart();
+        m_pDataLogFile->SetGraphViewDirty(false);
+    } else if (m_pChartDlg->HasFailed()) {
+        m_pChartDlg->LoadChartPage();
+    }
+}
+
+void CFileDataChartPage::OnTimer(int timerId)
+{
+    if (m_pChartDlg) m_pChartDlg->OnTimer(timerId);
 }
 
 void CFileDataChartPage::OnWebNotify(int id, const qor::WebNotify& notify)

@@ -169,6 +169,7 @@ public:
     void PrintWebPage(int id) override;
     void SetWebRedraw(int id, bool redraw) override;
     int GetWebHeight(int id) const override;
+    void EndWebProcess(int id) override;
 
 private:
     // Counts changes in progress; events raised meanwhile are ours, not the user's.

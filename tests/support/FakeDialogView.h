@@ -255,17 +255,22 @@ public:
     void PrintWebPage(int id) override;
     void SetWebRedraw(int id, bool redraw) override;
     int GetWebHeight(int id) const override;
+    void EndWebProcess(int id) override;
 
     // Web views: what the browser does. Its reports arrive whatever the window's state.
     void WebPageReports(int id, std::string_view message);  // a script of our page posts a message
     void WebPageLoaded(int id);
     void WebPageFailed(int id, std::string_view why);
+    // The browser reports that its process behind the page has ended (a crash, or after
+    // EndWebProcess).
+    void WebProcessEnded(int id, std::string_view why);
     // Web views: read-back. The page or file the browser gets for `path` from the source.
     std::optional<qor::WebResource> FetchWeb(int id, std::string_view path) const;
     std::string WebHtml(int id) const;  // the markup page shown last
     std::string WebPath(int id) const;  // the page of the source loaded last
     int WebLoads(int id) const;
     int WebPrints(int id) const;
+    int WebProcessEnds(int id) const;  // EndWebProcess calls
     const std::vector<std::string>& WebScripts(int id) const;
     int WebRedrawOffDepth(int id) const;
     void SetWebHeight(int id, int height);
@@ -340,6 +345,7 @@ private:
         std::string webPath;
         int webLoads = 0;
         int webPrints = 0;
+        int webProcessEnds = 0;
         int webRedrawOff = 0;
         int webHeight = 400;
         std::vector<std::string> webScripts;
