@@ -46,11 +46,12 @@ enum class WebEvent {
     Message,  // a script of our page posted text
     Loaded,   // a page of the source has loaded
     Failed,   // a page of the source could not be loaded
+    Ended,    // the browser's process that showed the page has ended (a crash, out of memory)
 };
 
 struct WebNotify {
     WebEvent event = WebEvent::Message;
-    std::string text;  // Message: the text; Failed: why
+    std::string text;  // Message: the text; Failed and Ended: why
 };
 
 enum class GridEvent {

@@ -239,7 +239,8 @@ public:
     virtual void FitColumnToTexts(int id, int column, std::span<const std::string> texts) = 0;
     // Web views (ControlKind::WebView). The view serves the pages of `source` under a scheme of
     // its own and lets the browser go nowhere else; their scripts post text messages back
-    // (CDialogBehaviour::OnWebNotify), and only messages of those pages are heard. Enter,
+    // (CDialogBehaviour::OnWebNotify), and only messages of those pages are heard; the end of
+    // the browser's process behind the control is reported too (WebEvent::Ended). Enter,
     // Escape and F5 stay in the browser, which shows no context menu and opens no dropped file.
     using WebSource = std::function<std::optional<WebResource>(std::string_view path)>;
     virtual void SetWebSource(int id, WebSource source) = 0;
@@ -255,11 +256,15 @@ public:
     virtual void SetWebRedraw(int id, bool redraw) = 0;
     // The height of the control's client area in pixels.
     virtual int GetWebHeight(int id) const = 0;
+    // Ends the browser's process behind the control, for a page that no longer answers: the
+    // page is gone, and the next one given starts a new process. WebEvent::Ended follows.
+    virtual void EndWebProcess(int id) = 0;
 
     // Date and time pickers. A value that is no real date (or time of day) leaves the picker
-    // as it was; a date picker starts at today's date, a time picker at midnight.
+    // as it was; a date picker starts at today's date, a time picker at midnight. A time picker
+    // whose text the user typed is no time of day ("000000") gives back nothing.
     virtual void SetPickerTime(int id, const PickerTime& value) = 0;
-    virtual PickerTime GetPickerTime(int id) const = 0;
+    virtual std::optional<PickerTime> GetPickerTime(int id) const = 0;
 
     // Grids. Rows count from 0 below the header row; a grid has no header column. Cells are
     // text cells until SetGridCell makes them something else.

@@ -107,10 +107,13 @@ void AppendCell(std::string& out, std::string_view text)
     out += "</td>";
 }
 
+// "%f" writes every digit before the point, up to 309 of them for the largest doubles.
 std::string Limit(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
+    const int length = std::snprintf(nullptr, 0, "%f", value);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%f", value);
     return text;
 }
 

@@ -194,6 +194,8 @@ void CFileDataChartDlg::LoadChartPage()
     m_pProgress->StartBusyAnimation();
     // Escape: the viewer takes input again while the page goes on drawing.
     m_pProgress->SetStopHandler([this] { m_view.PostDeferred(kStopLoading); });
+    m_bFailed = false;
+    m_view.StartTimer(kAnswerTimer, kAnswerMilliseconds);
     m_view.LoadWebPage(m_nWebId, std::string(kPagePath) + load);
 }
 
@@ -201,6 +203,7 @@ void CFileDataChartDlg::StopLoading()
 {
     if (!m_bLoading) return;
     m_bLoading = false;
+    m_view.StopTimer(kAnswerTimer);
     if (m_pProgress) m_pProgress->CloseProgress();
     m_pProgress.reset();
     m_sheet.EnableWindow(true);
@@ -229,9 +232,33 @@ void CFileDataChartDlg::OnWebNotify(const qor::WebNotify& notify)
         if (!m_bPageFetching) StopLoading();
         break;
     case qor::WebEvent::Failed:
-        StopLoading();
+        if (m_bLoading) Fail("The chart page could not be loaded: " + notify.text);
+        break;
+    case qor::WebEvent::Ended:
+        // The page is gone, drawn or not. A process that ends while the reason shows has
+        // nothing to add, and showing it again would only start another one.
+        if (m_bLoading || !m_bFailed) Fail(notify.text);
         break;
     }
+}
+
+void CFileDataChartDlg::OnTimer(int timerId)
+{
+    if (timerId != kAnswerTimer || !m_bLoading) return;
+    // A page that does not answer may hold its process; the note needs a new one.
+    m_view.EndWebProcess(m_nWebId);
+    Fail("The chart page did not answer within " + std::to_string(kAnswerMilliseconds / 1000) + " seconds.");
+}
+
+void CFileDataChartDlg::Fail(std::string_view why)
+{
+    StopLoading();
+    m_bDrawn = false;
+    m_bFailed = true;
+    std::string html = "<HTML><BODY><P>The graph could not be drawn.</P><P>";
+    AppendHtmlText(html, why);
+    html += "</P><P>Show another page and then the Graph View again to try once more.</P></BODY></HTML>";
+    m_view.ShowWebHtml(m_nWebId, html);
 }
 
 void CFileDataChartDlg::HandleMessage(std::string_view message)
@@ -243,9 +270,15 @@ void CFileDataChartDlg::HandleMessage(std::string_view message)
         m_bPageFetching = m_bLoading;
         return;
     }
-    if (word == "drawn" || word == "error") {
-        m_bDrawn = m_bDrawn || word == "drawn";
+    if (word == "drawn") {
+        // A page given up on has made way for the note that says so.
+        if (m_bFailed) return;
+        m_bDrawn = true;
         StopLoading();
+        return;
+    }
+    if (word == "error") {
+        if (m_bLoading) Fail("The chart page reported an error: " + std::string(rest));
         return;
     }
     std::string_view parts[2];

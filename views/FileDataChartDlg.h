@@ -4,7 +4,9 @@
 // state as scripts the page loads before its own (state.js, and series.js, which lays out the
 // packed series that the page then fetches as series.bin) and the page posts its changes back
 // as messages: "zoom FROM TO", "legend SERIES HIDDEN", "drawn", "error TEXT", and "loading"
-// when it goes on fetching its series after the document has loaded.
+// when it goes on fetching its series after the document has loaded. A page that reports an
+// error, does not say "drawn" in time, or whose browser process ends, makes way for a note that
+// the graph could not be drawn.
 // Zoom points and hidden series live as long as the window, so a reload or a switch between
 // lines and columns keeps them.
 
@@ -28,7 +30,12 @@ public:
     static constexpr std::string_view kPagePath = "chart.html";
     // The deferred call, on `view`, by which the user's stop of the loading note reaches
     // StopLoading: the note cannot go inside its own key event.
-    static constexpr int kStopLoading = 0x8011;
+    static constexpr int kStopLoading = 0x8012;
+    // The view's timer that bounds the wait for the page's "drawn" or "error". The page takes
+    // about a second for a million records of four tags (bench/chart_page_bench.cpp); the
+    // bound leaves room for a slow machine and for starting the browser's process.
+    static constexpr int kAnswerTimer = 0x8011;
+    static constexpr int kAnswerMilliseconds = 60000;
 
     // `view` holds the web view `webId` (the Graph View page), `sheet` is the viewer, kept out of
     // the user's reach while the chart is built or loads. All outlive the window. Without
@@ -43,6 +50,8 @@ public:
     void OnInitDialog();
     // What the web view reports.
     void OnWebNotify(const qor::WebNotify& notify);
+    // The view's timers.
+    void OnTimer(int timerId);
 
     // Rebuild from the cache (title, series) and reload the page. False when the user stopped
     // the build, or nothing was built; the page then shows what it showed.
@@ -60,6 +69,9 @@ public:
     bool IsLoading() const { return m_bLoading; }
     // The page said it has drawn since it was last loaded.
     bool HasDrawn() const { return m_bDrawn; }
+    // The page could not draw (it reported an error, did not answer in time or lost its
+    // browser process) and says so instead; loading it again may succeed.
+    bool HasFailed() const { return m_bFailed; }
     bool IsColumnChart() const { return m_bColumnChart; }
 
     // What the page reads and sets. The series text is made from the packed series when asked.
@@ -87,6 +99,8 @@ public:
 private:
     std::optional<qor::WebResource> Serve(std::string_view path);
     void HandleMessage(std::string_view message);
+    // Stops loading and shows that the graph could not be drawn, and why.
+    void Fail(std::string_view why);
 
     qor::IDialogView& m_view;
     int m_nWebId;
@@ -111,6 +125,7 @@ private:
     std::int32_t m_nUtcOffset = 0;
     bool m_bLoading = false;
     bool m_bDrawn = false;
+    bool m_bFailed = false;
     bool m_bPageFetching = false;  // the page said it draws once its series have come
     bool m_bColumnChart = false;
     std::vector<std::uint16_t> m_hiddenSeries;

@@ -35,11 +35,20 @@ void CFileDataChartPage::OnDeferred(int code)
         m_pChartDlg->StopLoading();
         return;
     }
-    if (code != kViewRefresh || !m_pDataLogFile->IsGraphViewDirty()) return;
+    if (code != kViewRefresh) return;
     // A rebuild asked for while the page still loads waits for the next activation.
     if (m_pChartDlg->IsLoading()) return;
-    // A build the user stopped is done again at the next activation.
-    if (m_pChartDlg->RefreshChart()) m_pDataLogFile->SetGraphViewDirty(false);
+    if (m_pDataLogFile->IsGraphViewDirty()) {
+        // A build the user stopped is done again at the next activation.
+        if (m_pChartDlg->RefreshChart()) m_pDataLogFile->SetGraphViewDirty(false);
+    } else if (m_pChartDlg->HasFailed()) {
+        m_pChartDlg->LoadChartPage();
+    }
+}
+
+void CFileDataChartPage::OnTimer(int timerId)
+{
+    if (m_pChartDlg) m_pChartDlg->OnTimer(timerId);
 }
 
 void CFileDataChartPage::OnWebNotify(int id, const qor::WebNotify& notify)

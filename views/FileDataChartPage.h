@@ -1,7 +1,8 @@
 #pragma once
 // The Graph View page of the data viewer: hosts the chart window over its whole area and has it
-// rebuilt when the page becomes active after the cache or the filter changed. While it is the
-// active page the sheet shows Print and the line/column switch, which act on the chart.
+// rebuilt when the page becomes active after the cache or the filter changed, and loaded again
+// when it could not be drawn the last time. While it is the active page the sheet shows Print
+// and the line/column switch, which act on the chart.
 
 #include "views/FileDataChartDlg.h"
 #include "views/ViewerPage.h"
@@ -24,6 +25,7 @@ public:
     // The viewer closes: a page still loading lets go of its loading note while the window exists.
     bool OnKillActive() override;
     void OnDeferred(int code) override;
+    void OnTimer(int timerId) override;
     void OnWebNotify(int id, const qor::WebNotify& notify) override;
 
     SHEET_BUTTONS GetSheetButtons() const override;

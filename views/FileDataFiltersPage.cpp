@@ -248,8 +248,14 @@ bool CFileDataFiltersPage::ApplyFilterSettings()
     qor::IDialogView& view = View();
     CDataLogFile& file = *m_pDataLogFile;
     CRecordFilter settings;
-    settings.m_dateFrom = FromPickers(view.GetPickerTime(kFromDate), view.GetPickerTime(kFromTime));
-    settings.m_dateTo = FromPickers(view.GetPickerTime(kToDate), view.GetPickerTime(kToTime));
+    // A time the user typed that is no time of day is refused below where the date range needs
+    // it; elsewhere the time in force stands in for it.
+    const std::optional<qor::PickerTime> fromTime = view.GetPickerTime(kFromTime);
+    const std::optional<qor::PickerTime> toTime = view.GetPickerTime(kToTime);
+    settings.m_dateFrom = FromPickers(view.GetPickerTime(kFromDate).value_or(qor::PickerTime{}),
+                                      fromTime.value_or(ToPicker(file.GetFilter().m_dateFrom)));
+    settings.m_dateTo = FromPickers(view.GetPickerTime(kToDate).value_or(qor::PickerTime{}),
+                                    toTime.value_or(ToPicker(file.GetFilter().m_dateTo)));
 
     if (view.IsChecked(kFilter)) {
         settings.m_bEnabled = true;
@@ -270,12 +276,22 @@ bool CFileDataFiltersPage::ApplyFilterSettings()
             const auto outside = [&](const std::optional<std::int64_t>& t) {
                 return !t || (low && *t < *low) || (high && *t > *high);
             };
+            if (!fromTime) {
+                m_prompts.ShowMessage("From time is not valid.", qor::MessageIcon::Warning);
+                view.SetFocus(kFromTime);
+                return false;
+            }
             if (outside(from)) {
                 m_prompts.ShowMessage("From date should be between cache start and end date.", qor::MessageIcon::Warning);
                 view.SetFocus(kFromDate);
                 return false;
             }
             if (IsRangeCondition(settings.m_nCondition)) {
+                if (!toTime) {
+                    m_prompts.ShowMessage("To time is not valid.", qor::MessageIcon::Warning);
+                    view.SetFocus(kToTime);
+                    return false;
+                }
                 const char* refusal = nullptr;
                 if (outside(to))
                     refusal = "To date should be between cache start and end date.";

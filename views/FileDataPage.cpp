@@ -444,7 +444,8 @@ bool CFileDataPage::WriteCsvFile(const std::filesystem::path& target)
 {
     CReplacingFile file;
     if (!file.Create(target)) {
-        m_prompts.ShowMessage("Unable to create/open the csv file.", qor::MessageIcon::Error);
+        m_prompts.ShowMessage("Unable to create/open the csv file.\n" + target.string() + ": " + file.GetErrorText(),
+                              qor::MessageIcon::Error);
         return false;
     }
     std::string out = ExportHeadLines();

@@ -14,6 +14,28 @@ namespace {
 
 // Writes reach the disk in large pieces; the caller's own buffering decides the rest.
 constexpr std::size_t kStreamBuffer = 256 * 1024;
+// Links followed before giving up, as the system itself does.
+constexpr int kMaxLinks = 40;
+
+// The file that `path` leads to through any symbolic links, which need not exist yet; false
+// with the errno for a chain of links too long or a link that cannot be read.
+bool ResolveLinks(std::filesystem::path& path, int& error)
+{
+    std::error_code ec;
+    for (int links = 0; std::filesystem::is_symlink(path, ec); ++links) {
+        if (links == kMaxLinks) {
+            error = ELOOP;
+            return false;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec) {
+            error = ec.value();
+            return false;
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -41,8 +63,16 @@ bool CReplacingFile::Create(const std::filesystem::path& target)
     Discard();
     m_strError.clear();
     m_target = target;
+    m_perms.reset();
     int error = 0;
-    m_pFile = CreatePartFileBeside(target, m_part, error);
+    if (!ResolveLinks(m_target, error)) {
+        Fail(error);
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::file_status replaced = std::filesystem::status(m_target, ec);
+    if (std::filesystem::is_regular_file(replaced)) m_perms = replaced.permissions() & std::filesystem::perms::all;
+    m_pFile = CreatePartFileBeside(m_target, m_part, error);
     if (!m_pFile) {
         m_part.clear();
         Fail(error);
@@ -86,7 +116,8 @@ bool CReplacingFile::Commit()
     }
     if (ok) {
         std::error_code ec;
-        std::filesystem::rename(m_part, m_target, ec);
+        if (m_perms) std::filesystem::permissions(m_part, *m_perms, ec);
+        if (!ec) std::filesystem::rename(m_part, m_target, ec);
         if (!ec) {
             m_part.clear();
             return true;

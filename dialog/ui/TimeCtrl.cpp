@@ -1,6 +1,6 @@
 #include "dialog/ui/TimeCtrl.h"
 
-#include <cstdio>
+#include "dialog/TimeOfDayText.h"
 
 namespace qor::ui {
 
@@ -24,25 +24,21 @@ void CTimeCtrl::SetTime(int hour, int minute, int second)
     ShowSeconds(hour * 3600 + minute * 60 + second);
 }
 
-void CTimeCtrl::GetTime(int* hour, int* minute, int* second) const
+bool CTimeCtrl::GetTime(int* hour, int* minute, int* second) const
 {
-    const int parsed = Parse();
-    const int seconds = parsed >= 0 ? parsed : m_nSeconds;
-    *hour = seconds / 3600;
-    *minute = seconds / 60 % 60;
-    *second = seconds % 60;
+    const std::optional<int> seconds = Parse();
+    if (!seconds) return false;
+    *hour = *seconds / 3600;
+    *minute = *seconds / 60 % 60;
+    *second = *seconds % 60;
+    return true;
 }
 
-int CTimeCtrl::Parse() const
+std::optional<int> CTimeCtrl::Parse() const
 {
-    unsigned hour = 0;
-    unsigned minute = 0;
-    unsigned second = 0;
-    char rest = 0;
-    const std::string text = GetValue().utf8_string();
-    if (std::sscanf(text.c_str(), "%2u:%2u:%2u%c", &hour, &minute, &second, &rest) != 3) return -1;
-    if (hour > 23 || minute > 59 || second > 59) return -1;
-    return static_cast<int>(hour * 3600 + minute * 60 + second);
+    const std::optional<PickerTime> time = ParseTimeOfDay(GetValue().utf8_string());
+    if (!time) return std::nullopt;
+    return time->hour * 3600 + time->minute * 60 + time->second;
 }
 
 void CTimeCtrl::ShowSeconds(int seconds)
@@ -66,8 +62,7 @@ void CTimeCtrl::OnKeyDown(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    const int parsed = Parse();
-    const int seconds = parsed >= 0 ? parsed : m_nSeconds;
+    const int seconds = Parse().value_or(m_nSeconds);
     const long caret = GetInsertionPoint();
     const int unit = caret <= 2 ? 3600 : caret <= 5 ? 60 : 1;
     ShowSeconds(seconds + (key == WXK_UP ? unit : -unit));
@@ -76,8 +71,8 @@ void CTimeCtrl::OnKeyDown(wxKeyEvent& event)
 
 void CTimeCtrl::OnKillFocus(wxFocusEvent& event)
 {
-    const int parsed = Parse();
-    ShowSeconds(parsed >= 0 ? parsed : m_nSeconds);
+    // A time typed short ("6:5:0") shows in full; any other text stays for the window to refuse.
+    if (const std::optional<int> seconds = Parse()) ShowSeconds(*seconds);
     event.Skip();
 }
 

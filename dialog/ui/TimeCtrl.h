@@ -1,10 +1,13 @@
 #pragma once
 // A time of day picker that always shows the 24-hour clock as "HH:mm:ss", whatever the
 // locale: a text box that takes digits and colons, where Up and Down step the hours, minutes
-// or seconds under the caret. A text that is no time of day goes back to the last good one
-// when the box loses the focus, and reads as that meanwhile.
+// or seconds under the caret (from the last good time while the text is none). A text that is
+// no time of day stays as typed and reads as none, so that the window can refuse it rather than
+// go on with a time the user no longer sees.
 
 #include <wx/textctrl.h>
+
+#include <optional>
 
 namespace qor::ui {
 
@@ -13,14 +16,15 @@ public:
     CTimeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
     void SetTime(int hour, int minute, int second);
-    void GetTime(int* hour, int* minute, int* second) const;
+    // False, with nothing set, while the text is no time of day.
+    bool GetTime(int* hour, int* minute, int* second) const;
 
 private:
     void OnChar(wxKeyEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnKillFocus(wxFocusEvent& event);
-    // The seconds of the day the text shows, or -1.
-    int Parse() const;
+    // The seconds of the day the text shows.
+    std::optional<int> Parse() const;
     void ShowSeconds(int seconds);
 
     int m_nSeconds = 0;  // the last good time, in seconds of the day

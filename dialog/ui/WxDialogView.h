@@ -143,7 +143,7 @@ public:
     int TrackPopupMenu(std::span<const MenuCommand> commands) override;
 
     void SetPickerTime(int id, const PickerTime& value) override;
-    PickerTime GetPickerTime(int id) const override;
+    std::optional<PickerTime> GetPickerTime(int id) const override;
     void SetGridColumns(int id, std::span<const ListColumn> columns) override;
     void SetGridRowCount(int id, int rows) override;
     int GetGridRowCount(int id) const override;
@@ -172,6 +172,7 @@ public:
     void PrintWebPage(int id) override;
     void SetWebRedraw(int id, bool redraw) override;
     int GetWebHeight(int id) const override;
+    void EndWebProcess(int id) override;
 
 private:
     // Counts changes in progress; events raised meanwhile are ours, not the user's.

@@ -39,21 +39,21 @@ void CWxDialogView::SetPickerTime(int id, const PickerTime& value)
         picker->SetTime(value.hour, value.minute, value.second);
 }
 
-PickerTime CWxDialogView::GetPickerTime(int id) const
+std::optional<PickerTime> CWxDialogView::GetPickerTime(int id) const
 {
     if (KindOf(id) == ControlKind::DatePicker) {
         auto* picker = Get<wxDatePickerCtrl>(id);
-        if (picker == nullptr) return {};
+        if (picker == nullptr) return PickerTime{};
         const wxDateTime date = picker->GetValue();
-        if (!date.IsValid()) return {};
-        return {date.GetYear(), static_cast<int>(date.GetMonth()) + 1, date.GetDay(), 0, 0, 0};
+        if (!date.IsValid()) return PickerTime{};
+        return PickerTime{date.GetYear(), static_cast<int>(date.GetMonth()) + 1, date.GetDay(), 0, 0, 0};
     }
     auto* picker = Get<CTimeCtrl>(id);
     int hour = 0;
     int minute = 0;
     int second = 0;
-    if (picker != nullptr) picker->GetTime(&hour, &minute, &second);
-    return {0, 0, 0, hour, minute, second};
+    if (picker != nullptr && !picker->GetTime(&hour, &minute, &second)) return std::nullopt;
+    return PickerTime{0, 0, 0, hour, minute, second};
 }
 
 void CWxDialogView::SetGridColumns(int id, std::span<const ListColumn> columns)

@@ -1,5 +1,6 @@
 // The view's web views: a scheme of each view's own serves the behaviour's pages, the browser
-// goes nowhere else, and only our pages' messages reach the behaviour.
+// goes nowhere else, only our pages' messages reach the behaviour, and so does the end of the
+// browser's process that shows them.
 
 #include "dialog/ui/WebControl.h"
 #include "dialog/ui/WxDialogView.h"
@@ -9,6 +10,10 @@
 #include <wx/filesys.h>
 #include <wx/mstream.h>
 #include <wx/webview.h>
+
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -65,6 +70,64 @@ bool IsSwallowedKey(int key)
     return key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE || key == WXK_F5;
 }
 
+// Sent to the web control when the browser's process behind its page has ended; the text says why.
+wxDEFINE_EVENT(kEvtWebProcessEnded, wxCommandEvent);
+
+#ifdef __WXGTK__
+// WebKitGTK reports the end of a page's process (a crash, its memory limit) with the web view's
+// "web-process-terminated" signal. Its headers and GLib's are not among ours: the one GLib
+// function needed is looked up in the running program, which has it loaded with GTK.
+using SignalHandler = void (*)();
+using DataDestroy = void (*)(void* data, void* closure);
+using SignalConnect = unsigned long (*)(void* instance, const char* signal, SignalHandler handler, void* data,
+                                        DataDestroy destroy, int flags);
+
+// What the signal's handler holds: the control, which may be gone by the time it runs.
+struct ProcessWatch {
+    wxWeakRef<wxWindow> web;
+};
+
+// The reasons of WebKitWebProcessTerminationReason, in its order.
+wxString ProcessEndText(int reason)
+{
+    switch (reason) {
+    case 0:
+        return "The browser's process crashed.";
+    case 1:
+        return "The browser's process ran out of memory.";
+    default:
+        return "The browser's process was ended.";
+    }
+}
+
+void OnWebProcessTerminated(void* /*webView*/, int reason, void* data)
+{
+    const auto* watch = static_cast<const ProcessWatch*>(data);
+    if (!watch->web) return;
+    // Handled after the browser's own signal handling, as any other event of the control.
+    auto* event = new wxCommandEvent(kEvtWebProcessEnded, watch->web->GetId());
+    event->SetString(ProcessEndText(reason));
+    wxQueueEvent(watch->web.get(), event);
+}
+
+void ForgetProcessWatch(void* data, void* /*closure*/)
+{
+    const std::unique_ptr<ProcessWatch> watch(static_cast<ProcessWatch*>(data));
+}
+
+void WatchWebProcess(wxWebView* web)
+{
+    auto connect = reinterpret_cast<SignalConnect>(::dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+    void* native = web->GetNativeBackend();
+    if (connect == nullptr || native == nullptr) return;
+    auto watch = std::make_unique<ProcessWatch>();
+    watch->web = web;
+    // GLib owns the watch from here and forgets it with the native view.
+    connect(native, "web-process-terminated", reinterpret_cast<SignalHandler>(&OnWebProcessTerminated),
+            watch.release(), &ForgetProcessWatch, 0);
+}
+#endif
+
 }  // namespace
 
 wxWindow* CreateWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
@@ -89,6 +152,9 @@ wxWindow* CreateWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
         event.Veto();
     });
     web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
+#ifdef __WXGTK__
+    WatchWebProcess(web);
+#endif
     return web;
 }
 
@@ -118,6 +184,10 @@ void CWxDialogView::BindWeb(int id)
     On(*web, wxEVT_WEBVIEW_ERROR, [this, id, ours](wxWebViewEvent& event) {
         if (!ours(event.GetURL())) return;
         if (CDialogBehaviour* b = Listener()) b->OnWebNotify(id, {WebEvent::Failed, FromWx(event.GetString())});
+    });
+    // Whatever page the process showed: with it gone, the control shows none.
+    On(*web, kEvtWebProcessEnded, [this, id](wxCommandEvent& event) {
+        if (CDialogBehaviour* b = Listener()) b->OnWebNotify(id, {WebEvent::Ended, FromWx(event.GetString())});
     });
 }
 
@@ -178,6 +248,19 @@ int CWxDialogView::GetWebHeight(int id) const
 {
     const auto* web = Get<wxWebView>(id);
     return web != nullptr ? web->GetClientSize().y : 0;
+}
+
+void CWxDialogView::EndWebProcess(int id)
+{
+#ifdef __WXGTK__
+    // A process that runs away or stands still would show nothing more, not even a note.
+    using Terminate = void (*)(void* webView);
+    auto terminate = reinterpret_cast<Terminate>(::dlsym(RTLD_DEFAULT, "webkit_web_view_terminate_web_process"));
+    auto* web = Get<wxWebView>(id);
+    if (terminate != nullptr && web != nullptr && web->GetNativeBackend() != nullptr) terminate(web->GetNativeBackend());
+#else
+    wxUnusedVar(id);
+#endif
 }
 
 }  // namespace qor::ui

@@ -183,7 +183,7 @@ public:
     int TrackPopupMenu(std::span<const qor::MenuCommand> commands) override;
 
     void SetPickerTime(int id, const qor::PickerTime& value) override;
-    qor::PickerTime GetPickerTime(int id) const override;
+    std::optional<qor::PickerTime> GetPickerTime(int id) const override;
     void SetGridColumns(int id, std::span<const qor::ListColumn> columns) override;
     void SetGridRowCount(int id, int rows) override;
     int GetGridRowCount(int id) const override;
@@ -204,6 +204,8 @@ public:
     // read-only, and reports the click; an edit (typing into a text cell, picking an item of
     // a drop-down cell) needs a cell that is not read-only and reports its end.
     void PickTime(int id, const qor::PickerTime& value);
+    // Types `text` into a time picker; a text that is no time of day reads as none.
+    void TypeTime(int id, std::string_view text);
     void ClickGridCell(int id, int row, int column);
     void EditGridCell(int id, int row, int column, std::string_view text);
     void PickGridChoice(int id, int row, int column, int item);
@@ -267,17 +269,22 @@ public:
     void PrintWebPage(int id) override;
     void SetWebRedraw(int id, bool redraw) override;
     int GetWebHeight(int id) const override;
+    void EndWebProcess(int id) override;
 
     // Web views: what the browser does. Its reports arrive whatever the window's state.
     void WebPageReports(int id, std::string_view message);  // a script of our page posts a message
     void WebPageLoaded(int id);
     void WebPageFailed(int id, std::string_view why);
+    // The browser reports that its process behind the page has ended (a crash, or after
+    // EndWebProcess).
+    void WebProcessEnded(int id, std::string_view why);
     // Web views: read-back. The page or file the browser gets for `path` from the source.
     std::optional<qor::WebResource> FetchWeb(int id, std::string_view path) const;
     std::string WebHtml(int id) const;  // the markup page shown last
     std::string WebPath(int id) const;  // the page of the source loaded last
     int WebLoads(int id) const;
     int WebPrints(int id) const;
+    int WebProcessEnds(int id) const;  // EndWebProcess calls
     const std::vector<std::string>& WebScripts(int id) const;
     int WebRedrawOffDepth(int id) const;
     void SetWebHeight(int id, int height);
@@ -355,10 +362,12 @@ private:
         std::string webPath;
         int webLoads = 0;
         int webPrints = 0;
+        int webProcessEnds = 0;
         int webRedrawOff = 0;
         int webHeight = 400;
         std::vector<std::string> webScripts;
         qor::PickerTime pickerTime;
+        bool pickerUnreadable = false;  // a time picker's text typed is no time of day
         GridState grid;
     };
     struct PageSlot {

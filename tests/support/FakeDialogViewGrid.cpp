@@ -2,6 +2,8 @@
 
 #include "tests/support/FakeDialogView.h"
 
+#include "dialog/TimeOfDayText.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -62,13 +64,16 @@ void FakeDialogView::SetPickerTime(int id, const qor::PickerTime& value)
         ADD_FAILURE() << "SetPickerTime: control " << id << " is no picker";
         return;
     }
-    if (Takes(kind, value)) c.pickerTime = PartOf(kind, value);
+    if (!Takes(kind, value)) return;
+    c.pickerTime = PartOf(kind, value);
+    c.pickerUnreadable = false;
 }
 
-qor::PickerTime FakeDialogView::GetPickerTime(int id) const
+std::optional<qor::PickerTime> FakeDialogView::GetPickerTime(int id) const
 {
     const Control& c = At(id, "GetPickerTime");
-    if (c.source == nullptr) return {};
+    if (c.source == nullptr) return qor::PickerTime{};
+    if (c.pickerUnreadable) return std::nullopt;
     // A date picker that was never set shows today, as the real one does.
     if (c.source->kind == ControlKind::DatePicker && c.pickerTime == qor::PickerTime{}) return Today();
     return c.pickerTime;
@@ -88,6 +93,21 @@ void FakeDialogView::PickTime(int id, const qor::PickerTime& value)
         return;
     }
     c.pickerTime = PartOf(kind, value);
+    c.pickerUnreadable = false;
+    m_focus = id;
+}
+
+void FakeDialogView::TypeTime(int id, std::string_view text)
+{
+    Control& c = UserTarget(id, "TypeTime");
+    if (c.source == nullptr) return;
+    if (c.source->kind != ControlKind::TimePicker) {
+        ADD_FAILURE() << "TypeTime: control " << id << " is no time picker";
+        return;
+    }
+    const std::optional<qor::PickerTime> time = qor::ParseTimeOfDay(text);
+    if (time) c.pickerTime = *time;
+    c.pickerUnreadable = !time;
     m_focus = id;
 }
 

@@ -80,6 +80,21 @@ void FakeDialogView::WebPageFailed(int id, std::string_view why)
         b->OnWebNotify(id, {qor::WebEvent::Failed, std::string(why)});
 }
 
+void FakeDialogView::EndWebProcess(int id)
+{
+    Control& web = Of(id, ControlKind::WebView, "EndWebProcess");
+    web.webPath.clear();
+    web.webHtml.clear();
+    ++web.webProcessEnds;
+}
+
+void FakeDialogView::WebProcessEnded(int id, std::string_view why)
+{
+    Of(id, ControlKind::WebView, "WebProcessEnded");
+    if (qor::CDialogBehaviour* b = Listener("WebProcessEnded"))
+        b->OnWebNotify(id, {qor::WebEvent::Ended, std::string(why)});
+}
+
 std::optional<qor::WebResource> FakeDialogView::FetchWeb(int id, std::string_view path) const
 {
     const Control& web = Of(id, ControlKind::WebView, "FetchWeb");
@@ -105,6 +120,11 @@ int FakeDialogView::WebLoads(int id) const
 int FakeDialogView::WebPrints(int id) const
 {
     return Of(id, ControlKind::WebView, "WebPrints").webPrints;
+}
+
+int FakeDialogView::WebProcessEnds(int id) const
+{
+    return Of(id, ControlKind::WebView, "WebProcessEnds").webProcessEnds;
 }
 
 const std::vector<std::string>& FakeDialogView::WebScripts(int id) const

@@ -340,6 +340,34 @@ TEST(PrintHtml, FilterRowsWithEveryTextEscaped)
     EXPECT_EQ(html.find("<b>"), std::string::npos);
 }
 
+// A limit prints in full with six decimals, however many digits it has before the point.
+TEST(PrintHtml, LimitsArePrintedWhole)
+{
+    const std::string hundredDigits = "10000000000000000159028911097599180468360808563945281389781327557747838772170381060813469985856815104";
+    const std::string largest = "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863276687817154"
+                                "04589535143824642343213268894641827684675467035375169860499105765512820762454900903893289440758685084"
+                                "55133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368";
+    struct Case {
+        double low;
+        double high;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {1e100, 0, Cell(hundredDigits + ".000000") + Cell("0.000000")},
+        {-1.7976931348623157e308, 1.7976931348623157e308, Cell("-" + largest + ".000000") + Cell(largest + ".000000")},
+        {1e-7, -0.25, Cell("0.000000") + Cell("-0.250000")},
+    };
+    for (const Case& c : cases) {
+        Log log(kThree);
+        CRecordFilter filter;
+        filter.m_bEnabled = true;
+        filter.m_conditions.push_back({.m_nTag = 0, .m_nCondition = kConditionInRange, .m_dLow = c.low, .m_dHigh = c.high});
+        log.file.SetFilter(filter);
+        const std::string html = BuildPrintHtml(log.file);
+        EXPECT_NE(html.find(Cell("In the range") + c.expected + "</tr>"), std::string::npos) << c.low << '\n' << html;
+    }
+}
+
 TEST(PrintHtml, TheFileNameIsText)
 {
     CMemoryDataLogSource source(kThree);

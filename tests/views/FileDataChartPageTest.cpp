@@ -1,7 +1,7 @@
 // The Graph View page in the viewer sheet, through the test view: the loading note, the rebuild
 // on activation, the viewer locked until the page says it has drawn, the state it serves, the
-// zoom and hidden series kept across reloads and line/column switches, the page's messages,
-// and printing.
+// zoom and hidden series kept across reloads and line/column switches, the page's messages, a
+// page that fails, goes silent or loses its browser process, and printing.
 
 #include "views/FileDataChartPage.h"
 
@@ -14,6 +14,8 @@
 #include "views/FileDataSheet.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -33,11 +35,11 @@ std::string Text(const std::optional<qor::WebResource>& resource)
     return resource ? std::string(resource->body) : std::string("<none>");
 }
 
-class GraphView : public ::testing::Test {
-protected:
-    void SetUp() override
+// The viewer with its Read Data and Graph View pages; tables of cases make one per case.
+struct GraphViewer {
+    GraphViewer()
     {
-        ASSERT_TRUE(m_file.Open("LOG1.CSV"));
+        EXPECT_TRUE(m_file.Open("LOG1.CSV"));
         std::vector<std::unique_ptr<CViewerPage>> pages;
         pages.push_back(std::make_unique<CFileDataReadPage>(&m_file, m_prompts));
         auto chart = std::make_unique<CFileDataChartPage>(&m_file, 0);
@@ -48,7 +50,7 @@ protected:
     }
 
     // The viewer closes before its windows go, as it does in the program.
-    void TearDown() override
+    ~GraphViewer()
     {
         if (m_view.IsOpen()) m_sheet->OnClose();
     }
@@ -74,6 +76,8 @@ protected:
     std::unique_ptr<CFileDataSheet> m_sheet;
     FakeDialogView m_view{qor::FileDataSheetTemplate()};
 };
+
+class GraphView : public ::testing::Test, public GraphViewer {};
 
 TEST_F(GraphView, BuildsOnActivationAndLocksTheViewerUntilThePageHasDrawn)
 {
@@ -173,7 +177,9 @@ TEST_F(GraphView, ServesItsStateBeforeThePageScriptsRun)
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->mimeType, "application/octet-stream");
     EXPECT_EQ(bytes->body, std::string_view("\0\1\2\0\0\0\0\0" "\0\1\2\0\0\0\0\0" "\1\0\1", 19));
-    EXPECT_NE(html.find("fetch(\"series.bin\" + location.search)"), std::string::npos);
+    EXPECT_NE(Text(page.FetchWeb(kChart, "fetch-series.js")).find("fetch(\"series.bin\" + location.search)"),
+              std::string::npos);
+    EXPECT_LT(html.find("src=\"fetch-series.js\""), script);
 }
 
 TEST_F(GraphView, ZoomAndHiddenSeriesSurviveSwitchesAndRebuilds)
@@ -317,6 +323,89 @@ TEST_F(GraphView, APageStillFetchingItsSeriesKeepsTheViewerLockedUntilItDrawsOrF
     m_view.Click(kGraphType);
     page.WebPageLoaded(kChart);
     EXPECT_FALSE(chart.IsLoading());
+}
+
+TEST_F(GraphView, APageThatFailsOrGoesSilentUnlocksTheViewerSaysSoAndIsTriedAgainOnTheNextShowing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FakeDialogView& page)> fail;
+        std::string why;  // as markup
+        int processEnds;  // the page's process ended by the program, to make way for the note
+    };
+    const std::string noAnswer = "The chart page did not answer within " +
+                                 std::to_string(CFileDataChartDlg::kAnswerMilliseconds / 1000) + " seconds.";
+    const Case cases[] = {
+        {"no answer in time", [](FakeDialogView& page) { page.FireTimer(CFileDataChartDlg::kAnswerTimer); }, noAnswer, 1},
+        {"no answer in time while the series come",
+         [](FakeDialogView& page) {
+             page.WebPageReports(kChart, "loading");
+             page.WebPageLoaded(kChart);
+             page.FireTimer(CFileDataChartDlg::kAnswerTimer);
+         },
+         noAnswer, 1},
+        {"the browser's process crashed",
+         [](FakeDialogView& page) { page.WebProcessEnded(kChart, "The browser's process crashed."); },
+         "The browser&#39;s process crashed.", 0},
+        {"the browser's process ran out of memory while the series came",
+         [](FakeDialogView& page) {
+             page.WebPageReports(kChart, "loading");
+             page.WebPageLoaded(kChart);
+             page.WebProcessEnded(kChart, "The browser's process ran out of memory.");
+         },
+         "The browser&#39;s process ran out of memory.", 0},
+        {"the browser's process ended after the chart was drawn",
+         [](FakeDialogView& page) {
+             page.WebPageReports(kChart, "drawn");
+             page.WebProcessEnded(kChart, "The browser's process crashed.");
+         },
+         "The browser&#39;s process crashed.", 0},
+        {"the page reported an error",
+         [](FakeDialogView& page) { page.WebPageReports(kChart, "error series.bin: <404> & more"); },
+         "The chart page reported an error: series.bin: &lt;404&gt; &amp; more", 0},
+        {"the page could not be loaded",
+         [](FakeDialogView& page) { page.WebPageFailed(kChart, "File not found"); },
+         "The chart page could not be loaded: File not found", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphViewer t;
+        FakeDialogView& page = t.ShowGraph();
+        CFileDataChartDlg& chart = *t.m_chart->ChartDlg();
+        ASSERT_TRUE(chart.IsLoading());
+        EXPECT_GT(page.TimerPeriod(CFileDataChartDlg::kAnswerTimer), 0);
+
+        c.fail(page);
+        EXPECT_FALSE(chart.IsLoading());
+        EXPECT_FALSE(chart.HasDrawn());
+        EXPECT_TRUE(t.m_view.IsWindowEnabled());
+        EXPECT_EQ(page.Modeless(), nullptr);
+        EXPECT_EQ(page.TimerPeriod(CFileDataChartDlg::kAnswerTimer), 0);
+        const std::string note = "<HTML><BODY><P>The graph could not be drawn.</P><P>" + c.why +
+                                 "</P><P>Show another page and then the Graph View again to try once more.</P>"
+                                 "</BODY></HTML>";
+        EXPECT_EQ(page.WebHtml(kChart), note);
+        EXPECT_EQ(page.WebProcessEnds(kChart), c.processEnds);
+        // The end of a process reported while the note shows leaves it: showing it again would
+        // only start another process.
+        page.WebProcessEnded(kChart, "The browser's process was ended.");
+        EXPECT_EQ(page.WebHtml(kChart), note);
+
+        // Nothing changed, yet the next showing loads the page again, bounded again.
+        t.m_view.ClickTab(kTabControl, 0);
+        t.m_view.ClickTab(kTabControl, 1);
+        page.RunDeferred();
+        EXPECT_EQ(page.WebLoads(kChart), 2);
+        EXPECT_TRUE(chart.IsLoading());
+        EXPECT_GT(page.TimerPeriod(CFileDataChartDlg::kAnswerTimer), 0);
+        t.Drawn(page);
+        EXPECT_TRUE(chart.HasDrawn());
+        EXPECT_EQ(page.TimerPeriod(CFileDataChartDlg::kAnswerTimer), 0);
+        t.m_view.ClickTab(kTabControl, 0);
+        t.m_view.ClickTab(kTabControl, 1);
+        page.RunDeferred();
+        EXPECT_EQ(page.WebLoads(kChart), 2);
+    }
 }
 
 TEST_F(GraphView, AChartWithoutPointsSaysWhy)

@@ -305,6 +305,8 @@ TEST_F(FiltersPage, RefusesTheFirstFaultInCheckOrderWithOneMessageAndStoresNothi
     const std::string fromMessage = "From date should be between cache start and end date.";
     const std::string toMessage = "To date should be between cache start and end date.";
     const std::string orderMessage = "To date should not be earlier than from date.";
+    const std::string fromTimeMessage = "From time is not valid.";
+    const std::string toTimeMessage = "To time is not valid.";
     const std::string lowMessage = "Low limit is not valid";
     const std::string discreteMessage = "Value should be 0 or 1 for Discrete Datatype";
     const std::string highMessage = "High limit is not valid.";
@@ -339,6 +341,32 @@ TEST_F(FiltersPage, RefusesTheFirstFaultInCheckOrderWithOneMessageAndStoresNothi
              lowOf("abc")(t);
          },
          fromMessage, MessageIcon::Warning, kFromDate, {-1, -1}},
+        {"From time unreadable",
+         [&](FiltersViewer& t) {
+             dateRange(t, 2);
+             t.m_page->TypeTime(kFromTime, "000000");
+         },
+         fromTimeMessage, MessageIcon::Warning, kFromTime, {-1, -1}},
+        {"From time unreadable, with a From date outside the cache too",
+         [&](FiltersViewer& t) {
+             dateRange(t, 4);
+             t.m_page->PickTime(kFromDate, Date(7));
+             t.m_page->TypeTime(kFromTime, "24:00:00");
+         },
+         fromTimeMessage, MessageIcon::Warning, kFromTime, {-1, -1}},
+        {"To time unreadable",
+         [&](FiltersViewer& t) {
+             dateRange(t, 4);
+             t.m_page->TypeTime(kToTime, "06:37");
+         },
+         toTimeMessage, MessageIcon::Warning, kToTime, {-1, -1}},
+        {"To time emptied, with a To date outside the cache too",
+         [&](FiltersViewer& t) {
+             dateRange(t, 5);
+             t.m_page->PickTime(kToDate, Date(9));
+             t.m_page->TypeTime(kToTime, "");
+         },
+         toTimeMessage, MessageIcon::Warning, kToTime, {-1, -1}},
         {"To after the last cached record",
          [&](FiltersViewer& t) {
              dateRange(t, 4);
@@ -491,6 +519,24 @@ TEST_F(FiltersPage, AcceptsWhatTheChecksAllow)
          [](FiltersViewer& t) {
              t.m_page->Click(kDateRange);
              t.SetFrom(Date(1), Time(0, 0, 0));
+             t.m_page->Click(kDateRange);
+         }},
+        {"times typed with single digits",
+         [](FiltersViewer& t) {
+             t.m_page->Click(kDateRange);
+             t.m_page->TypeTime(kFromTime, "6:37:0");
+             t.m_page->TypeTime(kToTime, "6:38:1");
+         }},
+        {"an unreadable To time under a condition that has no To",
+         [](FiltersViewer& t) {
+             t.m_page->Click(kDateRange);
+             t.m_page->TypeTime(kToTime, "000000");
+             t.m_page->PickItem(kCondition, 2);
+         }},
+        {"an unreadable From time while the date range is off",
+         [](FiltersViewer& t) {
+             t.m_page->Click(kDateRange);
+             t.m_page->TypeTime(kFromTime, "000000");
              t.m_page->Click(kDateRange);
          }},
         {"high limit 0 under \"=\"", [](FiltersViewer& t) { t.CheckTag(0); }},

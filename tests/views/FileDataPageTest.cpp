@@ -482,7 +482,8 @@ TEST_F(DataViewPage, AnExportThatCannotBeMadeOrWrittenWholeLeavesTheTargetAsItWa
 
     // No folder to create it in.
     Export(m_dir / "missing" / "out.csv");
-    EXPECT_EQ(m_prompts.OnlyMessage(), "Unable to create/open the csv file.");
+    EXPECT_EQ(m_prompts.OnlyMessage(), "Unable to create/open the csv file.\n" + (m_dir / "missing" / "out.csv").string() +
+                                           ": " + std::strerror(ENOENT));
     EXPECT_EQ(m_prompts.Messages()[0].icon, qor::MessageIcon::Error);
 
     // The disk fills up: no file may grow beyond 4 KiB.

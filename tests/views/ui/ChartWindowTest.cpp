@@ -2,8 +2,10 @@
 // and says so, every number reaches it as the program has it, the time labels at the plot's
 // edges are whole, tag names stay text (a name that is markup runs nothing), a zoom dragged with
 // the mouse and a series hidden with a click in the legend survive the switch to columns, a
-// chart without points says why and labels no times, and the browser refuses to go anywhere
-// but our page. Screenshots of the charts.
+// chart without points says why and labels no times, the browser refuses to go anywhere but
+// our page and its policy lets the page load nothing from another origin, the print markup
+// keeps its styles, and a browser process that ends while the page loads gives the viewer back
+// with a note that says so. Screenshots of the charts.
 
 #include "views/FileDataChartPage.h"
 
@@ -22,6 +24,12 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -365,11 +373,112 @@ TEST_F(ChartWindow, PrintLeavesOneCopyOfTheMarkupForPaperOnly)
                          "return m.length+' '+(m[0].nextElementSibling===document.getElementById('container'))+' '+"
                          "getComputedStyle(m[0]).display;})()"),
                   "1 true none");
+        // The cells' own styles are in force for the paper.
+        EXPECT_EQ(Script("getComputedStyle(document.querySelector('#PrintChart td')).borderTopStyle"), "solid");
         const std::string text = Script("document.getElementById('PrintChart').textContent");
         EXPECT_NE(text.find("FileName:LOG1.CSV"), std::string::npos) << text;
         EXPECT_NE(text.find("Valve"), std::string::npos) << text;
     }
     EXPECT_TRUE(m_window->IsEnabled());
+}
+
+TEST_F(ChartWindow, TheBrowsersProcessEndingWhileThePageLoadsUnlocksTheViewerAndSaysSo)
+{
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    m_sheet->OnCommand(kGraphType);
+    ASSERT_TRUE(chart.IsLoading());
+    ASSERT_FALSE(m_window->IsEnabled());
+    // As a crash would.
+    m_view->PageView(kTabControl, 1)->EndWebProcess(kChart);
+    ASSERT_TRUE(WaitLong([&] { return !chart.IsLoading(); }, 20)) << "the viewer stayed locked";
+    EXPECT_TRUE(m_window->IsEnabled());
+    EXPECT_FALSE(chart.HasDrawn());
+    std::string text;
+    EXPECT_TRUE(WaitLong([&] {
+        text = Script("document.body ? document.body.textContent : ''");
+        return text.find("The graph could not be drawn.") != std::string::npos;
+    }, 20)) << text;
+    EXPECT_NE(text.find("The browser's process"), std::string::npos) << text;
+    WaitLong([] { return false; }, 1);
+    Screenshot("graph-view-process-ended", m_window);
+
+    // Shown again, the page comes back in a new process.
+    m_sheet->OnPageSelecting(kTabControl, 0);
+    m_sheet->OnPageSelecting(kTabControl, 1);
+    ASSERT_TRUE(Drawn());
+    EXPECT_EQ(Script("document.querySelectorAll('.u-legend .u-series').length + ''"), "4");
+}
+
+// A port on loopback that counts the connections made to it.
+class Listener {
+public:
+    Listener()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_socket, 8) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        ::fcntl(m_socket, F_SETFL, O_NONBLOCK);
+        m_port = ntohs(address.sin_port);
+    }
+    ~Listener()
+    {
+        if (m_socket >= 0) ::close(m_socket);
+    }
+    int Port() const { return m_port; }
+    // Takes the connections waiting and closes them, so that the browser gives up on them.
+    int Accept()
+    {
+        for (int client; (client = ::accept(m_socket, nullptr, nullptr)) >= 0;) {
+            ::close(client);
+            ++m_connections;
+        }
+        return m_connections;
+    }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    int m_connections = 0;
+};
+
+TEST_F(ChartWindow, ThePageLoadsNothingFromAnotherOrigin)
+{
+    Listener listener;
+    ASSERT_GT(listener.Port(), 0);
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+    const std::string origin = "http://127.0.0.1:" + std::to_string(listener.Port());
+    EXPECT_EQ(Script("(function(){window.qorBlocked=[];window.qorTries={};"
+                     "document.addEventListener('securitypolicyviolation',function(e){window.qorBlocked.push(e.violatedDirective);});"
+                     "function done(what,how){window.qorTries[what]=how;}"
+                     "fetch('" + origin + "/data').then(function(){done('fetch','fetched');},function(){done('fetch','refused');});"
+                     "var i=new Image();i.onload=function(){done('image','loaded');};i.onerror=function(){done('image','refused');};"
+                     "i.src='" + origin + "/x.png';"
+                     "var s=document.createElement('script');s.onload=function(){done('script','loaded');};"
+                     "s.onerror=function(){done('script','refused');};s.src='" + origin + "/x.js';document.head.appendChild(s);"
+                     "var l=document.createElement('link');l.rel='stylesheet';l.onload=function(){done('style','loaded');};"
+                     "l.onerror=function(){done('style','refused');};l.href='" + origin + "/x.css';document.head.appendChild(l);"
+                     "return 'started';})()"),
+              "started");
+    EXPECT_TRUE(WaitLong([&] {
+        listener.Accept();
+        return Script("String(Object.keys(window.qorTries).length)") == "4";
+    }, 20));
+    EXPECT_EQ(Script("['fetch','image','script','style'].map(function(k){return window.qorTries[k];}).join(' ')"),
+              "refused refused refused refused");
+    EXPECT_EQ(listener.Accept(), 0) << "the page reached another origin";
+    // Each was refused by the page's policy, not by the network ("script-src-elem" counts as
+    // "script-src").
+    EXPECT_EQ(Script("window.qorBlocked.map(function(d){return d.split('-').slice(0,2).join('-');}).sort().join(' ')"),
+              "connect-src img-src script-src style-src");
+    EXPECT_EQ(Script("document.querySelectorAll('.u-legend .u-series').length + ''"), "4");
 }
 
 }  // namespace

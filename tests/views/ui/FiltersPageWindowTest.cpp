@@ -2,8 +2,9 @@
 // (a check box with the tag name, drop-down lists, texts; every cell in the menu colour while
 // filtering is off), the time pickers on the 24-hour clock, a click on a row's check box that
 // makes its cells white and editable, a tag name with quotes, markup and great length shown as
-// it is, and a limit left in an open editor that is refused on leaving the page with the grid's
-// focus on its cell. Screenshots (screenshots/ beside the test program) show the page.
+// it is, a limit left in an open editor that is refused on leaving the page with the grid's
+// focus on its cell, and a typed time the picker cannot read, refused with the focus on the
+// picker. Screenshots (screenshots/ beside the test program) show the page.
 
 #include "views/FileDataFiltersPage.h"
 
@@ -131,10 +132,10 @@ TEST(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusOnI
     pageView->SetPickerTime(kToTime, {0, 0, 0, 23, 5, 9});
     EXPECT_EQ(PickerText(page->FindWindow(kToTime)), "23:05:09");
     EXPECT_EQ(pageView->GetPickerTime(kToTime), (qor::PickerTime{0, 0, 0, 23, 5, 9}));
-    // A text that is no time of day reads as the last good one, and goes back to it.
+    // A text that is no time of day reads as none.
     auto* toTime = Control<wxTextCtrl>(page, kToTime);
     toTime->ChangeValue("24:00:00");
-    EXPECT_EQ(pageView->GetPickerTime(kToTime), (qor::PickerTime{0, 0, 0, 23, 5, 9}));
+    EXPECT_FALSE(pageView->GetPickerTime(kToTime).has_value());
     // Up and Down step the part under the caret, round the clock.
     pageView->SetPickerTime(kToTime, {0, 0, 0, 23, 59, 50});
     const auto press = [](wxWindow* target, int key) {
@@ -220,6 +221,67 @@ TEST(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusOnI
     EXPECT_TRUE(prompts.Messages().empty());
     ASSERT_EQ(file.GetFilter().m_conditions.size(), 1u);
     EXPECT_DOUBLE_EQ(file.GetFilter().m_conditions[0].m_dLow, 21.5);
+    view.reset();
+    Flush();
+}
+
+// A time typed that the picker cannot read stays as typed when the focus leaves it, and
+// leaving the page is refused with the focus back on the picker.
+TEST(FiltersPageWindow, RefusesAnUnreadableTimeWithTheFocusOnItsPicker)
+{
+    qortest::ScriptedPrompts prompts;
+    CMemoryDataLogSource source(LogText());
+    CDataLogFile file(&source);
+    ASSERT_TRUE(file.Open("LOG1.CSV"));
+    CFileDataSheet sheet("Data from LOG1.CSV", MakeViewerPages(file, prompts));
+    auto view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), sheet);
+    qor::ui::CTemplateDialog* window = view->Window();
+    ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
+    window->Raise();
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    Flush();
+    auto* book = Control<wxNotebook>(window, qor::sheet_ids::kTabControl);
+    ASSERT_NE(book, nullptr);
+    wxWindow* page = book->GetPage(1);
+    auto* filter = Control<wxCheckBox>(page, kFilter);
+    auto* dateRange = Control<wxCheckBox>(page, kDateRange);
+    auto* fromTime = Control<wxTextCtrl>(page, kFromTime);
+    ASSERT_TRUE(filter != nullptr && dateRange != nullptr && fromTime != nullptr);
+
+    wxUIActionSimulator user;
+    const auto click = [&](wxWindow* box) {
+        user.MouseMove(box->GetScreenRect().GetPosition() + wxPoint(6, box->GetSize().y / 2));
+        user.MouseClick();
+    };
+    click(filter);
+    ASSERT_TRUE(WaitFor([&] { return dateRange->IsEnabled(); }));
+    click(dateRange);
+    ASSERT_TRUE(WaitFor([&] { return fromTime->IsEnabled(); }));
+    fromTime->SetFocus();
+    ASSERT_TRUE(WaitForFocusIn(fromTime));
+    fromTime->SelectAll();
+    user.Text("000000");
+    ASSERT_TRUE(WaitFor([&] { return PickerText(fromTime) == "000000"; })) << PickerText(fromTime);
+    dateRange->SetFocus();
+    ASSERT_TRUE(WaitForFocusIn(dateRange));
+    EXPECT_EQ(PickerText(fromTime), "000000");
+
+    EXPECT_FALSE(sheet.SetActivePage(0));
+    Flush();
+    EXPECT_EQ(prompts.OnlyMessage(), "From time is not valid.");
+    EXPECT_EQ(book->GetSelection(), 1);
+    EXPECT_TRUE(WaitForFocusIn(fromTime));
+    EXPECT_EQ(PickerText(fromTime), "000000");
+    EXPECT_FALSE(file.GetFilter().m_bEnabled);
+    Screenshot("filters-page-unreadable-time", window);
+
+    // Mended, the page lets the user go with the time typed.
+    fromTime->ChangeValue("14:03:30");
+    prompts.Clear();
+    EXPECT_TRUE(sheet.SetActivePage(0));
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_EQ(file.GetFilter().m_dateFrom.wMinute, 3);
+    EXPECT_EQ(file.GetFilter().m_dateFrom.wSecond, 30);
     view.reset();
     Flush();
 }
