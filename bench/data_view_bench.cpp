@@ -5,7 +5,7 @@
 //    with the filter off, and on (a date range and a tag condition that hide about half).
 // 2. Sorting by a numeric tag column (digits only, so compared as numbers) with the row order
 //    that takes any comparison, beside std::stable_sort of the row numbers by the same texts
-//    compared as numbers.
+//    compared as numbers: both from cache order, in the same direction, taking turns to go first.
 // 3. Drawing the visible rows: a repaint of the list scrolled to the middle, beside making the
 //    same cells' texts from the cache without a window.
 // 4. The export: bytes per second of WriteCsvFile (through a file beside the target, synced and
@@ -271,14 +271,14 @@ std::vector<std::string_view> NumericTexts()
     return texts;
 }
 
-double BareSort(const std::vector<std::string_view>& texts)
+double BareSort(const std::vector<std::string_view>& texts, bool ascending)
 {
     const auto start = Clock::now();
     std::vector<int> rows(texts.size());
     std::iota(rows.begin(), rows.end(), 0);
     std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-        const std::string_view x = texts[static_cast<std::size_t>(a)];
-        const std::string_view y = texts[static_cast<std::size_t>(b)];
+        const std::string_view x = texts[static_cast<std::size_t>(ascending ? a : b)];
+        const std::string_view y = texts[static_cast<std::size_t>(ascending ? b : a)];
         return x.size() != y.size() ? x.size() < y.size() : x < y;
     });
     benchmark::DoNotOptimize(rows.data());
@@ -292,16 +292,30 @@ void BM_SortANumericColumnBesideStableSort(benchmark::State& state)
         return;
     }
     SetFilter(false);
-    if (!ActivateThePage()) {
-        state.SkipWithError("the table did not load");
-        return;
-    }
     const std::vector<std::string_view> texts = NumericTexts();
+    int round = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        TheFixture().Page().OnColumnClick(kNumericColumn);
-        const double page = Milliseconds(Clock::now() - start);
-        const double bare = BareSort(texts);
+        // Both sides start from the rows in cache order (a load puts them so) and sort the same
+        // way: each click turns the page's direction, ascending first.
+        if (!ActivateThePage()) {
+            state.SkipWithError("the table did not load");
+            return;
+        }
+        const bool ascending = round % 2 == 0;
+        double page = 0;
+        double bare = 0;
+        const auto pageSort = [&] {
+            const auto start = Clock::now();
+            TheFixture().Page().OnColumnClick(kNumericColumn);
+            page = Milliseconds(Clock::now() - start);
+        };
+        if (round++ % 4 < 2) {
+            pageSort();
+            bare = BareSort(texts, ascending);
+        } else {
+            bare = BareSort(texts, ascending);
+            pageSort();
+        }
         state.SetIterationTime(page / 1000.0);
         state.counters["sort_ms"] = page;
         state.counters["stable_sort_ms"] = bare;
@@ -420,7 +434,7 @@ BENCHMARK(BM_SortANumericColumnBesideStableSort)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(8)
     ->ComputeStatistics("min", qorbench::Min, benchmark::StatisticUnit::kTime);
 BENCHMARK(BM_DrawTheVisibleRowsBesideTheirTexts)
     ->UseManualTime()
