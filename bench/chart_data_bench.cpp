@@ -4,8 +4,8 @@
 // build's allocations are counted with an operator new of our own.
 
 #include "bench/BenchSummary.h"
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "views/ChartText.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +23,10 @@ namespace {
 std::atomic<std::size_t> g_allocations{0};
 
 }  // namespace
+
+// The replaced operators below pair malloc with free; inlined beside a new-expression, GCC takes
+// that pairing for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size)
 {
@@ -49,7 +53,7 @@ constexpr std::uint32_t kRecords = 1'000'000;
 constexpr int kTags = 4;
 
 // Date, time (one record a second) and 4 values: analog ones with a decimal, and an on/off tag.
-std::unique_ptr<CDataLogFile> FilledReader(CMemoryDataLogSource& source)
+std::unique_ptr<CViewerSession> FilledReader(CMemoryDataLogSource& source)
 {
     std::string text = "Date,Time";
     for (int t = 1; t <= kTags; ++t) text += ",Tag" + std::to_string(t);
@@ -65,18 +69,19 @@ std::unique_ptr<CDataLogFile> FilledReader(CMemoryDataLogSource& source)
         text.append(line, static_cast<std::size_t>(n));
     }
     source.Content() = std::move(text);
-    auto reader = std::make_unique<CDataLogFile>(&source);
-    if (!reader->Open("LOG.CSV")) return nullptr;
-    reader->SetReadCount(kRecords);
-    reader->ReadRecords(ReadMode::All, 0);
+    auto reader = std::make_unique<CViewerSession>(&source);
+    if (!reader->Reader().Open("LOG.CSV")) return nullptr;
+    reader->Reader().SetReadCount(kRecords);
+    reader->Reader().ReadRecords(ReadMode::All, 0);
+    reader->NoteCacheChanged();
     if (reader->Cache().Size() != kRecords) return nullptr;
     return reader;
 }
 
-CDataLogFile& Log()
+CViewerSession& Log()
 {
     static CMemoryDataLogSource source;
-    static std::unique_ptr<CDataLogFile> reader = FilledReader(source);
+    static std::unique_ptr<CViewerSession> reader = FilledReader(source);
     if (!reader) {
         std::fputs("chart bench: the log did not load\n", stderr);
         std::exit(1);
@@ -91,7 +96,7 @@ double Milliseconds(Clock::duration d)
 
 void BM_SeriesBesideBareWalks(benchmark::State& state)
 {
-    CDataLogFile& file = Log();
+    CViewerSession& file = Log();
     const CRecordCache& cache = file.Cache();
     for (auto _ : state) {
         // Bare: every field of every record, in key order.
@@ -113,6 +118,8 @@ void BM_SeriesBesideBareWalks(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
         const double walkTime = Milliseconds(Clock::now() - start);
 
+        // As after a read: the filter pass runs again inside the build.
+        file.NoteCacheChanged();
         const std::size_t allocationsBefore = g_allocations.load();
         start = Clock::now();
         std::string series;

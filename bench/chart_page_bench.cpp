@@ -12,8 +12,8 @@
 
 #include "bench/BenchSummary.h"
 #include "bench/BenchUi.h"
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "dialog/ui/WxDialogView.h"
 #include "resources/ViewerTemplates.h"
 #include "sim/DemoCard.h"
@@ -66,10 +66,11 @@ public:
         if (!m_file.Open("BENCH.CSV")) return;
         m_file.SetReadCount(records);
         m_file.ReadRecords(ReadMode::All, 0);
-        if (m_file.Cache().Size() != records) return;
+        m_session.NoteCacheChanged();
+        if (m_session.Cache().Size() != records) return;
         std::vector<std::unique_ptr<CViewerPage>> pages;
-        pages.push_back(std::make_unique<CFileDataReadPage>(&m_file, m_prompts));
-        auto chart = std::make_unique<CFileDataChartPage>(&m_file, 0);
+        pages.push_back(std::make_unique<CFileDataReadPage>(&m_session, m_prompts));
+        auto chart = std::make_unique<CFileDataChartPage>(&m_session, 0);
         m_chart = chart.get();
         pages.push_back(std::move(chart));
         m_sheet = std::make_unique<CFileDataSheet>("Data from BENCH.CSV", std::move(pages));
@@ -80,7 +81,7 @@ public:
         }
         m_view->Window()->SetSize(1000, 700);
         // The first showing builds and loads the chart once, starting the browser's process.
-        m_file.SetGraphViewDirty(true);
+        m_session.SetGraphViewDirty(true);
         m_sheet->OnPageSelecting(qor::sheet_ids::kTabControl, 1);
         RunWhile([this] { return m_chart->ChartDlg() == nullptr || !m_chart->ChartDlg()->IsLoading(); });
         m_ok = WaitForDrawn().has_value() && m_prompts.messages == 0;
@@ -92,12 +93,14 @@ public:
         qorbench::Flush();
     }
     bool Ok() const { return m_ok; }
-    const CDataLogFile& File() const { return m_file; }
+    CViewerSession& Session() { return m_session; }
 
     // RefreshChart's own time and the page's share after it, or nothing when the page failed.
     std::optional<std::pair<double, double>> Refresh()
     {
         CFileDataChartDlg* chart = m_chart->ChartDlg();
+        // As after a read: the refresh makes the shown records again.
+        m_session.NoteCacheChanged();
         const auto start = Clock::now();
         chart->RefreshChart();
         const auto returned = Clock::now();
@@ -136,18 +139,21 @@ private:
 
     qorbench::CountingPrompts m_prompts;
     CMemoryDataLogSource m_source;
-    CDataLogFile m_file{&m_source};
+    CViewerSession m_session{&m_source};
+    CDataLogFile& m_file = m_session.Reader();
     CFileDataChartPage* m_chart = nullptr;
     std::unique_ptr<CFileDataSheet> m_sheet;
     std::unique_ptr<qor::ui::CWxDialogView> m_view;
     bool m_ok = false;
 };
 
-std::optional<double> BuildAlone(const CDataLogFile& file)
+std::optional<double> BuildAlone(CViewerSession& session)
 {
+    // As the page's refresh after a read: the filter pass runs again inside the build.
+    session.NoteCacheChanged();
     const auto start = Clock::now();
     std::string series;
-    const bool built = BuildChartSeries(file, 0, series);
+    const bool built = BuildChartSeries(session, 0, series);
     const double ms = Milliseconds(Clock::now() - start);
     benchmark::DoNotOptimize(series.data());
     if (!built) return std::nullopt;
@@ -170,11 +176,11 @@ void BM_RefreshToDrawnBesideBuild(benchmark::State& state)
         std::optional<double> build;
         std::optional<std::pair<double, double>> refresh;
         if (round++ % 2 == 0) {
-            build = BuildAlone(viewer.File());
+            build = BuildAlone(viewer.Session());
             refresh = viewer.Refresh();
         } else {
             refresh = viewer.Refresh();
-            build = BuildAlone(viewer.File());
+            build = BuildAlone(viewer.Session());
         }
         if (!build || !refresh) {
             state.SkipWithError("the series were not built or the page did not draw");

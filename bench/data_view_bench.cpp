@@ -15,10 +15,10 @@
 // and for the activation the processor time of this thread on each side (steadier on a loaded
 // machine).
 
-#include "bench/BenchUi.h"
 #include "bench/BenchSummary.h"
-#include "datalog/DataLogFile.h"
+#include "bench/BenchUi.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "dialog/PromptService.h"
 #include "dialog/ui/VirtualListCtrl.h"
 #include "dialog/ui/WxDialogView.h"
@@ -87,12 +87,12 @@ std::string LogText()
 // The log, cached whole, and the sheet shown on its Data View page.
 class Fixture {
 public:
-    Fixture() : m_source(LogText()), m_file(&m_source)
+    Fixture() : m_source(LogText()), m_session(&m_source)
     {
         m_dir = fs::temp_directory_path() / ("qor-data-view-bench-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
-        if (!m_file.Open("BIG.CSV")) return;
-        auto pages = MakeViewerPages(m_file, m_prompts);
+        if (!m_session.Reader().Open("BIG.CSV")) return;
+        auto pages = MakeViewerPages(m_session, m_prompts);
         for (auto& p : pages)
             if (auto* page = dynamic_cast<CFileDataPage*>(p.get())) m_page = page;
         m_sheet = std::make_unique<CFileDataSheet>("Data from BIG.CSV", std::move(pages));
@@ -101,10 +101,11 @@ public:
             wxMilliSleep(10);
             qorbench::Flush();
         }
-        m_file.ReadRecords(ReadMode::All, 0);
-        if (m_file.Cache().Size() != kRecords || m_page == nullptr) return;
+        m_session.Reader().ReadRecords(ReadMode::All, 0);
+        m_session.NoteCacheChanged();
+        if (m_session.Cache().Size() != kRecords || m_page == nullptr) return;
         // The page's window and columns, on an empty table: the load is measured later.
-        m_file.SetDataViewDirty(false);
+        m_session.SetDataViewDirty(false);
         m_sheet->SetActivePage(kDataViewPage);
         qorbench::Flush();
         auto* book = dynamic_cast<wxNotebook*>(m_view->Window()->FindWindow(qor::sheet_ids::kTabControl));
@@ -118,7 +119,7 @@ public:
         fs::remove_all(m_dir, ec);
     }
     bool Ok() const { return m_ok; }
-    CDataLogFile& File() { return m_file; }
+    CViewerSession& Session() { return m_session; }
     CFileDataPage& Page() { return *m_page; }
     qor::ui::CVirtualListCtrl& List() { return *m_list; }
     const fs::path& Dir() const { return m_dir; }
@@ -127,7 +128,7 @@ public:
 private:
     qorbench::CountingPrompts m_prompts;
     CMemoryDataLogSource m_source;
-    CDataLogFile m_file;
+    CViewerSession m_session;
     CFileDataPage* m_page = nullptr;
     std::unique_ptr<CFileDataSheet> m_sheet;
     std::unique_ptr<qor::ui::CWxDialogView> m_view;
@@ -178,18 +179,18 @@ bool WaitForPaint(const ListPaint& paint)
 
 void SetFilter(bool on)
 {
-    CDataLogFile& file = TheFixture().File();
+    CViewerSession& session = TheFixture().Session();
     CRecordFilter filter;
     if (on) {
         filter.m_bEnabled = true;
         filter.m_bDateRange = true;
         filter.m_bShow = true;
-        filter.m_dateFrom = file.ParseRecordTime(file.Cache().Front());
-        filter.m_dateTo = file.ParseRecordTime(file.Cache().Back());
+        filter.m_dateFrom = CDataLogFile::ParseRecordTime(session.Cache().Front());
+        filter.m_dateTo = CDataLogFile::ParseRecordTime(session.Cache().Back());
         // Flow below 500 shows: about half of the records.
         filter.m_conditions.push_back({1, true, TagCondition::kNumeric, kConditionLess, 500, 0});
     }
-    file.SetFilter(filter);
+    session.SetFilter(filter);
 }
 
 // One side's wall time and the processor time of this thread over the same stretch.
@@ -206,22 +207,24 @@ std::optional<Timing> ActivateThePage()
     paint.armed = false;
     const auto start = Clock::now();
     const double startCpu = qorbench::ThreadCpuMilliseconds();
-    f.File().SetDataViewDirty(true);
+    // As after a read: the view is rebuilt and the filter pass runs again.
+    f.Session().NoteCacheChanged();
+    f.Session().SetDataViewDirty(true);
     f.Page().OnDeferred(CFileDataPage::kViewRefresh);
     paint.armed = true;
     f.List().Refresh();
-    if (!WaitForPaint(paint) || f.File().IsDataViewDirty()) return std::nullopt;
+    if (!WaitForPaint(paint) || f.Session().IsDataViewDirty()) return std::nullopt;
     return Timing{Milliseconds(*paint.painted - start), paint.paintedCpu - startCpu};
 }
 
 Timing BareFilterPass(std::size_t& shown)
 {
-    CDataLogFile& file = TheFixture().File();
+    const CViewerSession& session = TheFixture().Session();
     const auto start = Clock::now();
     const double startCpu = qorbench::ThreadCpuMilliseconds();
     shown = 0;
-    for (const CRecordView record : file.Cache())
-        if (!file.IsRecordFilteredOut(record)) ++shown;
+    for (const CRecordView record : session.Cache())
+        if (!session.IsRecordFilteredOut(record)) ++shown;
     return {Milliseconds(Clock::now() - start), qorbench::ThreadCpuMilliseconds() - startCpu};
 }
 
@@ -264,10 +267,10 @@ void BM_ActivateBesideOneFilterPass(benchmark::State& state)
 // The texts of the numeric column, for the bare sort.
 std::vector<std::string_view> NumericTexts()
 {
-    CDataLogFile& file = TheFixture().File();
+    const CRecordCache& cache = TheFixture().Session().Cache();
     std::vector<std::string_view> texts;
-    texts.reserve(file.Cache().Size());
-    for (const CRecordView record : file.Cache()) texts.push_back(record.Field(kNumericColumn));
+    texts.reserve(cache.Size());
+    for (const CRecordView record : cache) texts.push_back(record.Field(kNumericColumn));
     return texts;
 }
 
@@ -326,13 +329,13 @@ void BM_SortANumericColumnBesideStableSort(benchmark::State& state)
 // The texts of the rows from `first` on that the list shows, made without a window.
 double BareVisibleTexts(int first, int rows)
 {
-    CDataLogFile& file = TheFixture().File();
+    const CViewerSession& session = TheFixture().Session();
     const auto start = Clock::now();
     std::size_t bytes = 0;
     for (int r = first; r < first + rows; ++r) {
-        const CRecordView record = file.Cache().At(static_cast<std::size_t>(r));
+        const CRecordView record = session.Cache().At(static_cast<std::size_t>(r));
         bytes += std::to_string(record.Index()).size();
-        bytes += file.FormatRecordTime(file.ParseRecordTime(record)).size();
+        bytes += session.Reader().FormatRecordTime(CDataLogFile::ParseRecordTime(record)).size();
         for (std::size_t c = 2; c < record.FieldCount(); ++c) bytes += std::string(record.Field(c)).size();
     }
     benchmark::DoNotOptimize(bytes);

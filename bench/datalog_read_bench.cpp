@@ -9,9 +9,9 @@
 
 #include "bench/BenchSummary.h"
 #include "card/CardFileAccess.h"
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
 #include "datalog/ReadProgress.h"
+#include "datalog/ViewerSession.h"
 #include "dorrel/PanelServer.h"
 #include "link/CommInterface.h"
 #include "sim/CardFolder.h"
@@ -102,11 +102,12 @@ bool ReadThroughReader(IReadProgress* progress)
     CCommInterface comm("127.0.0.1", TheFixture().Port());
     CCardFileAccess card(&comm);
     CCardDataLogSource source(card);
-    CDataLogFile reader(&source);
+    CViewerSession session(&source);
+    CDataLogFile& reader = session.Reader();
     if (!reader.Open(kName)) return false;
     reader.SetProgress(progress);
     reader.ReadRecords(ReadMode::All, 0);
-    return reader.Cache().Size() == TheFixture().Records();
+    return session.Cache().Size() == TheFixture().Records();
 }
 
 // The same file by bare card reads.

@@ -7,8 +7,8 @@
 
 #include "bench/BenchSummary.h"
 #include "datalog/CsvLine.h"
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,18 +140,18 @@ LogFile& TheLog()
 }
 
 // A reader with every record of the log in its cache.
-std::unique_ptr<CDataLogFile> FilledReader()
+std::unique_ptr<CViewerSession> FilledReader()
 {
-    auto reader = std::make_unique<CDataLogFile>(&TheLog().Source());
-    if (!reader->Open("LOG.CSV")) return nullptr;
-    reader->ReadRecords(ReadMode::All, 0);
+    auto reader = std::make_unique<CViewerSession>(&TheLog().Source());
+    if (!reader->Reader().Open("LOG.CSV")) return nullptr;
+    reader->Reader().ReadRecords(ReadMode::All, 0);
     if (reader->Cache().Size() != kRecords) return nullptr;
     return reader;
 }
 
-CDataLogFile& Walked()
+CViewerSession& Walked()
 {
-    static std::unique_ptr<CDataLogFile> reader = FilledReader();
+    static std::unique_ptr<CViewerSession> reader = FilledReader();
     return *reader;
 }
 
@@ -166,7 +166,7 @@ void BM_CacheFilledThroughTheReader(benchmark::State& state)
     for (auto _ : state) {
         const Heap before;
         const Clock::time_point start = Clock::now();
-        std::unique_ptr<CDataLogFile> reader = FilledReader();
+        std::unique_ptr<CViewerSession> reader = FilledReader();
         const double seconds = Seconds(Clock::now() - start);
         const Heap after;
         if (!reader) {

@@ -15,11 +15,11 @@
 // under xvfb-run. The summary gives the viewer's time as a multiple of the bare time, and the
 // processor time of the user-interface thread on each side (steadier on a loaded machine).
 
-#include "bench/BenchUi.h"
 #include "bench/BenchSummary.h"
+#include "bench/BenchUi.h"
 #include "card/CardFileAccess.h"
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "dialog/PromptService.h"
 #include "dialog/RadioGroup.h"
 #include "dialog/ui/WxDialogView.h"
@@ -190,11 +190,12 @@ std::optional<Timing> OpenBare()
     CCommInterface channel("127.0.0.1", f.Port());
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
-    CDataLogFile file(&source);
+    CViewerSession session(&source);
+    CDataLogFile& file = session.Reader();
     if (!file.Open(kName)) return std::nullopt;
     file.ReadRecords(ReadMode::Last, 0);
     const Timing timing{Milliseconds(Clock::now() - start), qorbench::ThreadCpuMilliseconds() - startCpu};
-    if (file.Cache().Size() != CDataLogFile::kDefaultReadCount) return std::nullopt;
+    if (session.Cache().Size() != CDataLogFile::kDefaultReadCount) return std::nullopt;
     return timing;
 }
 
@@ -239,10 +240,10 @@ class OpenSheet {
 public:
     OpenSheet()
         : m_channel("127.0.0.1", TheFixture().Port()), m_card(&m_channel), m_source(m_card),
-          m_file(&m_source)
+          m_session(&m_source)
     {
-        if (!m_file.Open(kName)) return;
-        auto pages = MakeViewerPages(m_file, TheFixture().Prompts());
+        if (!m_session.Reader().Open(kName)) return;
+        auto pages = MakeViewerPages(m_session, TheFixture().Prompts());
         m_page = dynamic_cast<CFileDataReadPage*>(pages.front().get());
         m_sheet = std::make_unique<CFileDataSheet>("Data from DATALOG.CSV", std::move(pages));
         m_view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), *m_sheet);
@@ -254,13 +255,13 @@ public:
         qor::SetRadioOption(*page, qor::ReadDataPageTemplate(), qor::read_page_ids::kAll, CFileDataReadPage::kOptionAll);
     }
     CFileDataReadPage* Page() const { return m_page; }
-    const CDataLogFile& File() const { return m_file; }
+    const CViewerSession& Session() const { return m_session; }
 
 private:
     CCommInterface m_channel;
     CCardFileAccess m_card;
     CCardDataLogSource m_source;
-    CDataLogFile m_file;
+    CViewerSession m_session;
     CFileDataReadPage* m_page = nullptr;
     std::unique_ptr<CFileDataSheet> m_sheet;
     std::unique_ptr<qor::ui::CWxDialogView> m_view;
@@ -274,7 +275,7 @@ std::optional<Timing> ReadAllOnThePage()
     const double startCpu = qorbench::ThreadCpuMilliseconds();
     sheet.Page()->OnAddRecords(true);
     const Timing timing{Milliseconds(Clock::now() - start), qorbench::ThreadCpuMilliseconds() - startCpu};
-    if (sheet.File().Cache().Size() != TheFixture().Records() || TheFixture().Prompts().messages != 0)
+    if (sheet.Session().Cache().Size() != TheFixture().Records() || TheFixture().Prompts().messages != 0)
         return std::nullopt;
     return timing;
 }
@@ -284,15 +285,16 @@ std::optional<Timing> ReadAllBare()
     CCommInterface channel("127.0.0.1", TheFixture().Port());
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
-    CDataLogFile file(&source);
+    CViewerSession session(&source);
+    CDataLogFile& file = session.Reader();
     if (!file.Open(kName)) return std::nullopt;
     file.ReadRecords(ReadMode::Last, 0);
     const auto start = Clock::now();
     const double startCpu = qorbench::ThreadCpuMilliseconds();
-    file.ClearCache();
+    session.ClearCache();
     file.ReadRecords(ReadMode::All, 0);
     const Timing timing{Milliseconds(Clock::now() - start), qorbench::ThreadCpuMilliseconds() - startCpu};
-    if (file.Cache().Size() != TheFixture().Records()) return std::nullopt;
+    if (session.Cache().Size() != TheFixture().Records()) return std::nullopt;
     return timing;
 }
 

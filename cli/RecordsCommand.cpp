@@ -8,10 +8,11 @@
 #include "cli/Panel.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalText.h"
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
 #include "datalog/ReadChoice.h"
 #include "datalog/ReadProgress.h"
+#include "datalog/ViewerSession.h"
+#include "datalog/ViewerTexts.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
 
@@ -170,9 +171,10 @@ struct StreamedRecords {
 
 // Reads records first .. last of the file into the cache a batch at a time, printing each batch
 // unless `print` is false, and lets the cache go after each.
-ReadResult StreamRecords(CDataLogFile& reader, std::uint32_t first, std::uint32_t last, bool print,
+ReadResult StreamRecords(CViewerSession& session, std::uint32_t first, std::uint32_t last, bool print,
                          StreamedRecords& streamed)
 {
+    CDataLogFile& reader = session.Reader();
     TerminalProgress progress;
     if (::isatty(STDERR_FILENO) == 1) reader.SetProgress(&progress);
     const std::uint64_t total = last < first ? 0 : std::uint64_t{last} - first + 1;
@@ -182,9 +184,9 @@ ReadResult StreamRecords(CDataLogFile& reader, std::uint32_t first, std::uint32_
         progress.StartBatch(at - first, total);
         result = reader.StoreRecords(static_cast<std::uint32_t>(at), n);
         if (print)
-            for (const CRecordView record : reader.Cache()) WriteLine(record.Line());
-        streamed.Add(reader.Cache());
-        reader.ClearCache();
+            for (const CRecordView record : session.Cache()) WriteLine(record.Line());
+        streamed.Add(session.Cache());
+        session.ClearCache();
     }
     reader.SetProgress(nullptr);
     return result;
@@ -207,8 +209,9 @@ bool Sleep(double seconds)
 }
 
 // Prints every record appended after `lastPrinted` every `seconds`, until a stop signal.
-int Follow(CDataLogFile& reader, const std::string& file, double seconds, std::uint32_t lastPrinted)
+int Follow(CViewerSession& session, const std::string& file, double seconds, std::uint32_t lastPrinted)
 {
+    CDataLogFile& reader = session.Reader();
     const StopSignals signals;
     while (Sleep(seconds)) {
         if (!reader.RefreshFileInfo()) {
@@ -232,7 +235,7 @@ int Follow(CDataLogFile& reader, const std::string& file, double seconds, std::u
                 return kExitFailed;
             }
             if (count == lastPrinted) break;
-            reader.ClearCache();
+            session.ClearCache();
             reader.SetReadCount(std::min(count - lastPrinted, kBatch));
             if (reader.ReadRecords(ReadMode::AtIndex, lastPrinted + 1) == ReadResult::Failed) {
                 PrintReaderText(reader);
@@ -240,12 +243,12 @@ int Follow(CDataLogFile& reader, const std::string& file, double seconds, std::u
             }
             // The file changed between the two looks at its size: look again.
             if (reader.GetStartIndex() != lastPrinted + 1) continue;
-            for (const CRecordView record : reader.Cache()) WriteLine(record.Line());
+            for (const CRecordView record : session.Cache()) WriteLine(record.Line());
             if (!Flushed()) return kExitFailed;
             // A slot without a record before the last one holds a damaged line, which stays
             // lost; only the last slot's line may still be being written.
             const std::uint32_t windowEnd = reader.GetStartIndex() + reader.GetReadCount() - 1;
-            const bool lastMayGrow = windowEnd >= reader.GetRecordCount() && !reader.Cache().Contains(windowEnd);
+            const bool lastMayGrow = windowEnd >= reader.GetRecordCount() && !session.Cache().Contains(windowEnd);
             const std::uint32_t done = lastMayGrow ? windowEnd - 1 : windowEnd;
             if (done == lastPrinted) break;
             lastPrinted = done;
@@ -270,7 +273,8 @@ int RunRecords(const Target& target, std::span<const std::string> args)
     }
     CCardFileAccess card(&comm);
     CCardDataLogSource source(card);
-    CDataLogFile reader(&source);
+    CViewerSession session(&source);
+    CDataLogFile& reader = session.Reader();
     if (!reader.Open(options.file)) {
         PrintReaderText(reader);
         return kExitFailed;
@@ -301,7 +305,7 @@ int RunRecords(const Target& target, std::span<const std::string> args)
         WriteLine("\n");
     }
     StreamedRecords streamed;
-    const ReadResult result = StreamRecords(reader, first, last, !options.info, streamed);
+    const ReadResult result = StreamRecords(session, first, last, !options.info, streamed);
     if (result == ReadResult::Failed) {
         Flushed();
         PrintReaderText(reader);
@@ -312,14 +316,14 @@ int RunRecords(const Target& target, std::span<const std::string> args)
         std::fprintf(stderr, "Only %zu of the %zu records asked for could be read.\n", streamed.count, wanted);
 
     if (options.info) {
-        std::printf("Total Records: %u\nFirst record logged at: %s\nLast record logged at: %s\nRecordSet: %s\n",
-                    reader.GetRecordCount(), reader.FormatRecordTime(reader.GetFirstRecordTime()).c_str(),
-                    reader.FormatRecordTime(reader.GetLastRecordTime()).c_str(),
-                    CDataLogFile::FormatRecordSet(streamed.ranges).c_str());
+        const std::string summary =
+            RecordSummaryText(reader.GetRecordCount(), reader.FormatRecordTime(reader.GetFirstRecordTime()),
+                              reader.FormatRecordTime(reader.GetLastRecordTime()), SummaryLayout::Lines);
+        std::printf("%s\nRecordSet: %s\n", summary.c_str(), RecordSetText(streamed.ranges).c_str());
     }
     if (!Flushed() || streamed.count != wanted) return kExitFailed;
     if (!options.followSeconds) return kExitOk;
-    return Follow(reader, options.file, *options.followSeconds, streamed.last);
+    return Follow(session, options.file, *options.followSeconds, streamed.last);
 }
 
 }  // namespace qorfm

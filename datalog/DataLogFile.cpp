@@ -3,7 +3,6 @@
 #include "datalog/CsvLine.h"
 #include "datalog/DataLogSource.h"
 #include "datalog/ReadProgress.h"
-#include "panels/StringFields.h"
 
 #include <algorithm>
 #include <array>
@@ -37,7 +36,7 @@ void ShowReadStatus(IReadProgress* pProgress, std::uint32_t done, std::uint32_t 
 
 }  // namespace
 
-CDataLogFile::CDataLogFile(IDataLogSource* pCardFile) : m_pCardFile(nullptr)
+CDataLogFile::CDataLogFile(IDataLogSource* pCardFile, CRecordCache& cache) : m_pCardFile(nullptr), m_cache(cache)
 {
     Close();
     m_pCardFile = pCardFile;
@@ -127,6 +126,12 @@ bool CDataLogFile::ParseHeader(std::string_view text)
         return false;
     const std::string_view line2 = text.substr(end1 + 1, end2 - end1 - 1);
     m_firstRecordTime = ParseLineTime(line2);
+    // Every record of a log has one length, so the first tells whether times carry milliseconds.
+    CCsvSplitter first;
+    bool milliseconds = false;
+    if (first.Split(line2) > kFirstTagField)
+        ParseRecordTimeFields(first.Field(kDateField), first.Field(kTimeField), milliseconds);
+    m_bMilliseconds = milliseconds;
     m_nRecordLength = static_cast<std::uint32_t>(line2.size() + 1);
     m_nRecordCount = GetRecordCount();
     if (m_nRecordLength < 3 || m_nRecordCount == 0) return false;
@@ -269,48 +274,25 @@ ReadResult CDataLogFile::ReadLastRecordTime()
     return result;
 }
 
-int CDataLogFile::SplitCsvLine(std::string_view text, std::vector<std::string>& out)
-{
-    return ::SplitCsvLine(text, out);
-}
-
-int CDataLogFile::SplitString(std::string_view text, std::string_view separator, std::vector<std::string>& out)
-{
-    return ::SplitString(text, separator, out);
-}
-
 int CDataLogFile::GetColumnNames(std::vector<std::string>& out) const
 {
     if (!m_pCardFile) return 0;
     return ::SplitCsvLine(m_strHeader, out);
 }
 
-SYSTEMTIME CDataLogFile::ParseRecordTime(std::span<const std::string> fields)
-{
-    if (fields.size() <= 2) {
-        m_bMilliseconds = false;
-        return {};
-    }
-    return ParseRecordTimeFields(fields[0], fields[1], m_bMilliseconds);
-}
-
 SYSTEMTIME CDataLogFile::ParseRecordTime(const CRecordView& record)
 {
-    if (record.FieldCount() <= 2) {
-        m_bMilliseconds = false;
-        return {};
-    }
-    return ParseRecordTimeFields(record.Field(0), record.Field(1), m_bMilliseconds);
+    bool milliseconds = false;
+    if (record.FieldCount() <= kFirstTagField) return {};
+    return ParseRecordTimeFields(record.Field(kDateField), record.Field(kTimeField), milliseconds);
 }
 
 SYSTEMTIME CDataLogFile::ParseLineTime(std::string_view line)
 {
     CCsvSplitter fields;
-    if (fields.Split(line) <= 2) {
-        m_bMilliseconds = false;
-        return {};
-    }
-    return ParseRecordTimeFields(fields.Field(0), fields.Field(1), m_bMilliseconds);
+    bool milliseconds = false;
+    if (fields.Split(line) <= kFirstTagField) return {};
+    return ParseRecordTimeFields(fields.Field(kDateField), fields.Field(kTimeField), milliseconds);
 }
 
 std::string CDataLogFile::FormatRecordTime(const SYSTEMTIME& time) const
@@ -409,52 +391,5 @@ ReadResult CDataLogFile::ReadRecords(ReadMode mode, std::uint32_t index)
             while (last >= m_nStartIndex && m_cache.Contains(static_cast<std::uint32_t>(last))) --last;
     }
     if (first > last) return ReadResult::Complete;
-    const ReadResult result =
-        StoreRecords(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last - first + 1));
-    UpdateRecordSetText();
-    return result;
-}
-
-void CDataLogFile::ClearCache()
-{
-    m_cache.Clear();
-}
-
-void CDataLogFile::UpdateRecordSetText()
-{
-    m_strRecordSet = FormatRecordSet(m_cache.IndexRanges());
-}
-
-std::string CDataLogFile::FormatRecordSet(std::span<const CRecordCache::IndexRange> ranges)
-{
-    std::string text;
-    for (const CRecordCache::IndexRange& range : ranges) {
-        text += text.empty() ? "(" : ") & (";
-        text += std::to_string(range.first);
-        if (range.last != range.first) text += " - " + std::to_string(range.last);
-    }
-    if (!text.empty()) text += ')';
-    return text;
-}
-
-std::string CDataLogFile::GetRecordSetText()
-{
-    if (m_cache.Empty()) m_strRecordSet.clear();
-    return m_strRecordSet;
-}
-
-void CDataLogFile::ResetFilterDateRange()
-{
-    if (m_cache.Empty()) {
-        m_filter.m_dateFrom = m_firstRecordTime;
-        m_filter.m_dateTo = m_lastRecordTime;
-        return;
-    }
-    m_filter.m_dateFrom = ParseRecordTime(m_cache.Front());
-    m_filter.m_dateTo = ParseRecordTime(m_cache.Back());
-}
-
-bool CDataLogFile::IsRecordFilteredOut(const CRecordView& entry)
-{
-    return m_filter.Hides(ParseRecordTime(entry), entry);
+    return StoreRecords(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last - first + 1));
 }

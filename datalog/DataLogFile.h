@@ -1,9 +1,9 @@
 #pragma once
 // One data-log file of a panel's card, read where it lies: a header line of column names
 // (date, time, then one per tag) and record lines that all have one length, so that a record's
-// offset follows from its index. Records that were read stay in the cache, from which the
-// viewer's pages work; read requests name a window of indices and fetch only what the cache
-// lacks. Failures come back as results, with a text for the user in GetErrorText().
+// offset follows from its index. Records that were read go into the cache the reader is given;
+// read requests name a window of indices and fetch only what the cache lacks. Failures come
+// back as results, with a text for the user in GetErrorText().
 //
 // A record's index is the slot its line starts in: slot i holds the bytes from the offset of
 // record i up to that of record i + 1. A line cut short or made longer (power lost while
@@ -11,7 +11,6 @@
 // exactly one slot, so every complete record keeps one index whichever request reads it.
 
 #include "datalog/RecordCache.h"
-#include "datalog/RecordFilter.h"
 #include "datalog/RecordTime.h"
 
 #include <cstdint>
@@ -45,8 +44,8 @@ public:
     // Gathering the header stops here: a file without three line feeds in its first MiB is no data log.
     static constexpr std::size_t kMaxHeaderBytes = 1024 * 1024;
 
-    // Not owned; must outlive the reader.
-    explicit CDataLogFile(IDataLogSource* pCardFile);
+    // Neither is owned; both must outlive the reader.
+    CDataLogFile(IDataLogSource* pCardFile, CRecordCache& cache);
     ~CDataLogFile();
     CDataLogFile(const CDataLogFile&) = delete;
     CDataLogFile& operator=(const CDataLogFile&) = delete;
@@ -68,16 +67,14 @@ public:
     // and the panel's reason on the lines after it.
     const std::string& GetErrorText() const { return m_strError; }
 
-    static int SplitCsvLine(std::string_view text, std::vector<std::string>& out);
-    static int SplitString(std::string_view text, std::string_view separator, std::vector<std::string>& out);
     // The header's fields; 0 and `out` untouched once the reader is closed.
     int GetColumnNames(std::vector<std::string>& out) const;
-    // The time from fields 0 and 1 (all zero with two fields or fewer); remembers whether it
-    // had milliseconds, which FormatRecordTime then shows.
-    SYSTEMTIME ParseRecordTime(std::span<const std::string> fields);
-    SYSTEMTIME ParseRecordTime(const CRecordView& record);
-    SYSTEMTIME ParseLineTime(std::string_view line);
+    // The time from a record's date and time fields (all zero with two fields or fewer).
+    static SYSTEMTIME ParseRecordTime(const CRecordView& record);
+    static SYSTEMTIME ParseLineTime(std::string_view line);
+    // Shown with milliseconds when the file's first record had them, as read at open.
     std::string FormatRecordTime(const SYSTEMTIME& time) const;
+    bool HasMilliseconds() const { return m_bMilliseconds; }
 
     // A read request for a window of m_nReadCount indices (see ReadMode); asks the panel for the
     // file's size first, so that records appended meanwhile count.
@@ -92,16 +89,6 @@ public:
     bool RefreshFileInfo();
     // Whether the file still starts with the header read at open; empty when it cannot be read.
     std::optional<bool> IsHeaderUnchanged();
-    void ClearCache();
-    void UpdateRecordSetText();
-    // The cached indices as runs: "(1 - 3) & (7) & (9 - 10)"; empty for an empty cache.
-    std::string GetRecordSetText();
-    static std::string FormatRecordSet(std::span<const CRecordCache::IndexRange> ranges);
-    void ResetFilterDateRange();
-    bool IsRecordFilteredOut(const CRecordView& entry);
-
-    const CRecordCache& Cache() const { return m_cache; }
-
     void SetReadCount(std::uint32_t count) { m_nReadCount = count; }
     std::uint32_t GetReadCount() const { return m_nReadCount; }
     std::uint32_t GetStartIndex() const { return m_nStartIndex; }
@@ -112,13 +99,6 @@ public:
     std::uint32_t GetFileSize() const { return m_nFileSize; }
     const SYSTEMTIME& GetFirstRecordTime() const { return m_firstRecordTime; }
     const SYSTEMTIME& GetLastRecordTime() const { return m_lastRecordTime; }
-
-    const CRecordFilter& GetFilter() const { return m_filter; }
-    void SetFilter(const CRecordFilter& filter) { m_filter = filter; }
-    bool IsDataViewDirty() const { return m_bDataViewDirty; }
-    void SetDataViewDirty(bool dirty) { m_bDataViewDirty = dirty; }
-    bool IsGraphViewDirty() const { return m_bGraphViewDirty; }
-    void SetGraphViewDirty(bool dirty) { m_bGraphViewDirty = dirty; }
 
     // Not owned; null while nobody shows progress.
     void SetProgress(IReadProgress* pProgress) { m_pProgress = pProgress; }
@@ -146,11 +126,7 @@ private:
     bool m_bMilliseconds = false;
     SYSTEMTIME m_firstRecordTime;
     SYSTEMTIME m_lastRecordTime;
-    std::string m_strRecordSet;
     std::uint32_t m_nReadCount = kDefaultReadCount;
-    CRecordCache m_cache;
-    bool m_bDataViewDirty = false;
-    bool m_bGraphViewDirty = false;
-    CRecordFilter m_filter;
+    CRecordCache& m_cache;
     IReadProgress* m_pProgress = nullptr;
 };

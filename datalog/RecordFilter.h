@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +25,7 @@ struct TagCondition {
     static constexpr int kNumeric = 0;
     static constexpr int kDiscrete = 1;
 
-    std::uint16_t m_nTag = 0;  // 0 for the first tag; it tests record field m_nTag + 2
+    std::uint16_t m_nTag = 0;  // 0 for the first tag; it tests record field m_nTag + kFirstTagField
     bool m_bShow = true;       // show the matching records, or hide them
     int m_nType = kNumeric;
     int m_nCondition = kConditionEqual;
@@ -54,7 +56,7 @@ public:
         if (!m_bEnabled) return false;
         if (m_bDateRange && DateHides(time)) return true;
         for (const TagCondition& c : m_conditions) {
-            const std::size_t field = std::size_t{c.m_nTag} + 2;
+            const std::size_t field = std::size_t{c.m_nTag} + kFirstTagField;
             if (ConditionHides(c, field < record.FieldCount() ? record.Field(field) : std::string_view{})) return true;
         }
         return false;
@@ -68,3 +70,30 @@ public:
     static bool ConditionHides(const TagCondition& condition, std::string_view text);
     static double LeadingNumber(std::string_view text);
 };
+
+// Why settings cannot work, and what the user is to correct: the date range's times and dates,
+// or a tag condition's limits.
+struct FilterRefusal {
+    enum class Place { FromTime, FromDate, ToTime, ToDate, Low, High };
+    enum class Severity { Plain, Warning, Error };
+
+    Place place;
+    Severity severity;
+    std::string text;
+};
+
+// A limit as the Filters page takes it: the whole text is one number (leading blanks, a sign,
+// digits with a decimal point, an exponent) that a double can hold.
+std::optional<double> ParseFilterLimit(std::string_view text);
+
+// The date range of `settings` against the first and last cached records' times (seconds
+// count, milliseconds not; a bound that is no real time bounds nothing). A time of day that
+// could not be read is refused first; the To side counts only for the range conditions.
+std::optional<FilterRefusal> CheckDateRange(const CRecordFilter& settings, bool fromTimeRead, bool toTimeRead,
+                                            const SYSTEMTIME& first, const SYSTEMTIME& last);
+
+// Completes `condition` (its type and condition set) with the limits read from their texts: a
+// discrete one tests equality with 0 or 1 and needs no high limit; a range needs high >= low.
+// `tag` names the tag in the text.
+std::optional<FilterRefusal> CheckTagCondition(TagCondition& condition, std::string_view low, std::string_view high,
+                                               std::string_view tag);

@@ -14,24 +14,21 @@ std::uint16_t Field16(std::int64_t value)
     return value < 0 || value > 0xFFFF ? std::uint16_t{0xFFFF} : static_cast<std::uint16_t>(value);
 }
 
-// The weekday of a calendar date, a day past the month's end counting on into the next month
-// (as the C library normalises it). Worked out from the date alone: asking the C library for
-// every record costs microseconds each, since it consults the time zone on every call.
-std::uint16_t DayOfWeek(const SYSTEMTIME& t)
+}  // namespace
+
+std::uint16_t DayOfWeek(std::int64_t year, std::int64_t month, std::int64_t day)
 {
     // Days from 1 March of year 0 to the first of the month, in the proleptic Gregorian
     // calendar; the year may exceed what std::chrono::year holds.
-    const std::int64_t y = std::int64_t{t.wYear} - (t.wMonth <= 2 ? 1 : 0);
+    const std::int64_t y = year - (month <= 2 ? 1 : 0);
     const std::int64_t era = y / 400;
     const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t monthFromMarch = (t.wMonth + 9) % 12;
+    const std::int64_t monthFromMarch = (month + 9) % 12;
     const std::int64_t dayOfYear = (153 * monthFromMarch + 2) / 5;
     const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const std::int64_t days = era * 146097 + dayOfEra + (t.wDay - 1);
+    const std::int64_t days = era * 146097 + dayOfEra + (day - 1);
     return static_cast<std::uint16_t>((days + 3) % 7);  // 1 March of year 0 was a Wednesday
 }
-
-}  // namespace
 
 SYSTEMTIME ParseRecordTimeFields(std::string_view date, std::string_view time, bool& hasMilliseconds)
 {
@@ -52,7 +49,7 @@ SYSTEMTIME ParseRecordTimeFields(std::string_view date, std::string_view time, b
 
     if (t.wYear >= 1900 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 && t.wDay <= 31 && t.wHour <= 23 &&
         t.wMinute <= 59 && t.wSecond <= 59)
-        t.wDayOfWeek = DayOfWeek(t);
+        t.wDayOfWeek = DayOfWeek(t.wYear, t.wMonth, t.wDay);
 
     if (timeParts.size() > 3) {
         t.wMilliseconds = Field16(ReadLenientInt(timeParts[3]));

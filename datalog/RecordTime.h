@@ -3,10 +3,16 @@
 // record's date ("month/day/year") and time ("hour:minute:second[:milliseconds]") fields,
 // shown as "Tue, Oct 08, 2019, 06:35:28" and compared as 100-nanosecond counts.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// A record's fields: the date, the time, then one per tag.
+inline constexpr std::size_t kDateField = 0;
+inline constexpr std::size_t kTimeField = 1;
+inline constexpr std::size_t kFirstTagField = 2;
 
 struct SYSTEMTIME {
     std::uint16_t wYear = 0;
@@ -29,6 +35,11 @@ struct SYSTEMTIME {
 // rules), 0xFFFF when that time cannot be converted back, and 0 when the fields are out of
 // range.
 SYSTEMTIME ParseRecordTimeFields(std::string_view date, std::string_view time, bool& hasMilliseconds);
+
+// 0 = Sunday, for a month of 1 to 12 of the proleptic Gregorian calendar from the year 0; a
+// day past the month's end counts on into the next month (as the C library normalises it).
+// Worked out from the date alone: the C library consults the time zone on every call.
+std::uint16_t DayOfWeek(std::int64_t year, std::int64_t month, std::int64_t day);
 
 // "%a, %b %d, %Y, %X" in the POSIX locale for a real date and time of the years 100 to 9999
 // (the stored day of the week and milliseconds are not looked at), else "Invalid DateTime";

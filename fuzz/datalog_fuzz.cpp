@@ -3,13 +3,14 @@
 // Each cached record is a whole line of the file that starts in its index's slot, whatever the
 // file holds; reading all of it caches every such line that has the header's field count.
 
-#include "datalog/DataLogFile.h"
+#include "datalog/CsvLine.h"
 #include "datalog/DataLogSource.h"
 #include "datalog/RecordCache.h"
 #include "datalog/RecordFilter.h"
-#include "datalog/CsvLine.h"
+#include "datalog/ViewerSession.h"
 #include "fuzz/FuzzCheck.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CMemoryDataLogSource source(content);
     source.SetReadSize(readSize);
-    CDataLogFile reader(&source);
+    CViewerSession session(&source);
+    CDataLogFile& reader = session.Reader();
     if (!reader.Open("FUZZ.CSV")) {
         FUZZ_CHECK(!source.IsOpen());
         return 0;
@@ -62,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.SetReadCount(count);
     const ReadMode mode = kModes[choice % std::size(kModes)];
     FUZZ_CHECK(reader.ReadRecords(mode, index) == ReadResult::Complete);
-    reader.UpdateRecordSetText();
-    (void)reader.GetRecordSetText();
+    session.NoteCacheChanged();
+    (void)session.GetRecordSetText();
     std::vector<std::string> columns;
     reader.GetColumnNames(columns);
 
@@ -71,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t length = reader.GetRecordLength();
     std::uint32_t previous = 0;
     std::size_t walked = 0;
-    reader.SetFilter(filter);
-    for (const CRecordView record : reader.Cache()) {
+    std::vector<std::uint32_t> shown;
+    session.SetFilter(filter);
+    for (const CRecordView record : session.Cache()) {
         FUZZ_CHECK(record.Index() > previous);
         FUZZ_CHECK(record.Index() >= 1 && record.Index() <= reader.GetRecordCount());
         FUZZ_CHECK(record.Line().size() == length);
@@ -84,30 +87,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(record.Line().back() == '\n');
         for (std::size_t i = 0; i < record.FieldCount(); ++i) (void)record.Field(i);
         (void)reader.FormatRecordTime(reader.ParseRecordTime(record));
-        (void)reader.IsRecordFilteredOut(record);
+        if (record.FieldCount() > kFirstTagField && !session.IsRecordFilteredOut(record)) shown.push_back(record.Index());
         previous = record.Index();
         ++walked;
     }
-    FUZZ_CHECK(walked == reader.Cache().Size());
+    FUZZ_CHECK(walked == session.Cache().Size());
+    // The one filter pass the views share keeps exactly the records the filter shows.
+    FUZZ_CHECK(session.UpdateShownRecords({}, {}));
+    FUZZ_CHECK(std::equal(shown.begin(), shown.end(), session.ShownRecords().begin(), session.ShownRecords().end()));
 
     if (mode == ReadMode::All) {
         CCsvSplitter header;
-        const std::size_t columns = header.Split(reader.GetHeader());
+        const std::size_t headerColumns = header.Split(reader.GetHeader());
         CCsvSplitter fields;
         for (std::size_t at = body; at < content.size();) {
             const std::size_t lf = content.find('\n', at);
             if (lf == std::string::npos) break;
             const std::size_t slot = (at - body) / length;
             if (lf + 1 - at == length && slot < reader.GetRecordCount() &&
-                fields.Split(std::string_view(content).substr(at, length - 1)) == columns)
-                FUZZ_CHECK(reader.Cache().Contains(static_cast<std::uint32_t>(slot + 1)));
+                fields.Split(std::string_view(content).substr(at, length - 1)) == headerColumns)
+                FUZZ_CHECK(session.Cache().Contains(static_cast<std::uint32_t>(slot + 1)));
             at = lf + 1;
         }
     }
 
-    reader.ResetFilterDateRange();
-    reader.ClearCache();
-    FUZZ_CHECK(reader.Cache().Empty());
+    session.ResetFilterDateRange();
+    session.ClearCache();
+    FUZZ_CHECK(session.Cache().Empty());
     reader.Close();
     FUZZ_CHECK(!source.IsOpen());
     return 0;

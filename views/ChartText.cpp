@@ -1,6 +1,7 @@
 #include "views/ChartText.h"
 
-#include "datalog/DataLogFile.h"
+#include "datalog/ViewerSession.h"
+#include "datalog/ViewerTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,8 +14,6 @@ namespace {
 
 constexpr std::int64_t kTicksTo1970 = 116444736000000000;
 constexpr std::int64_t kTicksPerMillisecond = 10000;
-// Progress is told after this many points, so that it costs nothing beside the building.
-constexpr std::uint64_t kProgressStep = 1u << 16;
 
 char LowerAscii(char c)
 {
@@ -79,12 +78,6 @@ void AppendInteger(std::string& out, std::int64_t value)
     out.append(digits, result.ptr);
 }
 
-const char* ConditionText(int condition)
-{
-    static constexpr const char* kTexts[] = {"=", "!=", ">", "<", "In the range", "Out of Range"};
-    return condition >= 0 && condition < 6 ? kTexts[condition] : "";
-}
-
 constexpr std::string_view kCellStyle =
     "style=\" border: 1px solid black;padding: 5px;border-collapse: collapse;font-size: 11px; font-weight: bold;"
     "font-family: Dosis, sans-serif;\"";
@@ -105,16 +98,6 @@ void AppendCell(std::string& out, std::string_view text)
     out += ">";
     AppendHtmlText(out, text);
     out += "</td>";
-}
-
-// "%f" writes every digit before the point, up to 309 of them for the largest doubles.
-std::string Limit(double value)
-{
-    const int length = std::snprintf(nullptr, 0, "%f", value);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%f", value);
-    return text;
 }
 
 }  // namespace
@@ -253,55 +236,38 @@ std::int32_t LocalStandardUtcOffset()
     return static_cast<std::int32_t>(standard.value_or(smallest));
 }
 
-bool CacheHasMilliseconds(const CDataLogFile& file)
-{
-    const CRecordCache& cache = file.Cache();
-    if (cache.Empty()) return false;
-    const CRecordView first = cache.Front();
-    if (first.FieldCount() <= 2) return false;
-    bool milliseconds = false;
-    ParseRecordTimeFields(first.Field(0), first.Field(1), milliseconds);
-    return milliseconds;
-}
-
-bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, ChartSeries& out,
+bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, ChartSeries& out,
                       const ChartBuildProgress& progress)
 {
     std::vector<std::string> columns;
-    if (file.GetColumnNames(columns) <= 2 || !EqualNoCase(columns[0], "Date") || !EqualNoCase(columns[1], "Time"))
+    if (session.Reader().GetColumnNames(columns) <= kFirstTagField || !EqualNoCase(columns[kDateField], "Date") ||
+        !EqualNoCase(columns[kTimeField], "Time"))
         return false;
 
-    const CRecordCache& cache = file.Cache();
-    const CRecordFilter& filter = file.GetFilter();
-    const std::size_t records = cache.Size();
-    const std::size_t tags = columns.size() - 2;
+    const std::size_t records = session.Cache().Size();
+    const std::size_t tags = columns.size() - kFirstTagField;
     const std::uint64_t total = std::uint64_t{records} * tags;
     if (progress && !progress(0, total)) return false;
 
     ChartSeries series;
-    series.names.assign(columns.begin() + 2, columns.end());
-    series.stamps.reserve(records);
+    series.names.assign(columns.begin() + kFirstTagField, columns.end());
+    const std::size_t points = session.ShownRecords().size();
+    series.stamps.reserve(points);
     series.values.resize(tags);
-    for (std::vector<double>& values : series.values) values.reserve(records);
-    std::uint64_t done = 0;
-    for (const CRecordView record : cache) {
-        if (record.FieldCount() > 2) {
-            bool milliseconds = false;
-            const SYSTEMTIME time = ParseRecordTimeFields(record.Field(0), record.Field(1), milliseconds);
+    for (std::vector<double>& values : series.values) values.reserve(points);
+    const bool complete = session.UpdateShownRecords(
+        [&](std::size_t done, std::size_t) { return !progress || progress(std::uint64_t{done} * tags, total); },
+        [&](const SYSTEMTIME& time, const CRecordView& record) {
             const std::optional<std::int64_t> stamp = ChartTimeStamp(time, utcOffsetSeconds);
-            if (stamp && !filter.Hides(time, record)) {
-                series.stamps.push_back(*stamp);
-                for (std::size_t tag = 0; tag < tags; ++tag)
-                    series.values[tag].push_back(
-                        ChartValue(tag + 2 < record.FieldCount() ? record.Field(tag + 2) : std::string_view{}));
+            if (!stamp) return;
+            series.stamps.push_back(*stamp);
+            for (std::size_t tag = 0; tag < tags; ++tag) {
+                const std::size_t field = tag + kFirstTagField;
+                series.values[tag].push_back(ChartValue(field < record.FieldCount() ? record.Field(field)
+                                                                                   : std::string_view{}));
             }
-        }
-        // Told at the first record that reaches each step.
-        if (progress && (done + tags) / kProgressStep != done / kProgressStep && !progress(done + tags, total))
-            return false;
-        done += tags;
-    }
-    if (progress && !progress(total, total)) return false;
+        });
+    if (!complete || (progress && !progress(total, total))) return false;
     out = std::move(series);
     return true;
 }
@@ -340,24 +306,25 @@ void AppendSeriesJson(std::string& out, const ChartSeries& series)
     out += ']';
 }
 
-bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, std::string& out,
+bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, std::string& out,
                       const ChartBuildProgress& progress)
 {
     ChartSeries series;
-    if (!BuildChartSeries(file, utcOffsetSeconds, series, progress)) return false;
+    if (!BuildChartSeries(session, utcOffsetSeconds, series, progress)) return false;
     AppendSeriesJson(out, series);
     return true;
 }
 
-std::string BuildPrintHtml(const CDataLogFile& file)
+std::string BuildPrintHtml(const CViewerSession& session)
 {
+    const CDataLogFile& file = session.Reader();
     std::string html = "<div id =\"PrintChart\" align=\"center\">";
     html += "<div id =\"PrintChart\" align=\"center\"><div id=\"FileName\" align=\"center\" style=\"color: rgb(51, 51, 51);"
             "font-size: 11px; \t\t\t\t\t\t\t\tfont-family: Dosis, sans-serif;font-weight: bold; fill: #333333;\">FileName:";
     AppendHtmlText(html, file.GetPath());
     html += "</div>";
 
-    const CRecordFilter& filter = file.GetFilter();
+    const CRecordFilter& filter = session.GetFilter();
     if (filter.m_bEnabled) {
         if (filter.m_bDateRange || !filter.m_conditions.empty()) {
             html += "<br /><div id=\"Filters\" align=\"center\">";
@@ -372,7 +339,7 @@ std::string BuildPrintHtml(const CDataLogFile& file)
             AppendCell(html, "DateRange");
             AppendCell(html, filter.m_bShow ? "show" : "hide");
             AppendCell(html, "Date");
-            AppendCell(html, ConditionText(filter.m_nCondition));
+            AppendCell(html, FilterConditionText(filter.m_nCondition));
             AppendCell(html, file.FormatRecordTime(filter.m_dateFrom));
             AppendCell(html, file.FormatRecordTime(filter.m_dateTo));
             html += "</tr>";
@@ -380,14 +347,14 @@ std::string BuildPrintHtml(const CDataLogFile& file)
         std::vector<std::string> columns;
         file.GetColumnNames(columns);
         for (const TagCondition& condition : filter.m_conditions) {
-            const std::size_t column = std::size_t{condition.m_nTag} + 2;
+            const std::size_t column = std::size_t{condition.m_nTag} + kFirstTagField;
             html += "<tr>";
             AppendCell(html, column < columns.size() ? std::string_view(columns[column]) : std::string_view{});
             AppendCell(html, condition.m_bShow ? "Show" : "Hide");
             AppendCell(html, condition.m_nType == TagCondition::kDiscrete ? "Discrete" : "Numeric");
-            AppendCell(html, ConditionText(condition.m_nCondition));
-            AppendCell(html, Limit(condition.m_dLow));
-            AppendCell(html, Limit(condition.m_dHigh));
+            AppendCell(html, FilterConditionText(condition.m_nCondition));
+            AppendCell(html, FilterLimitText(condition.m_dLow));
+            AppendCell(html, FilterLimitText(condition.m_dHigh));
             html += "</tr>";
         }
         html += "</table></div>";

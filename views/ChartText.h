@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-class CDataLogFile;
+class CViewerSession;
 
 // Appends `text` as a quoted JSON string. Bytes that are not UTF-8 are read as Latin-1, as the
 // windows show them; control characters and the line separators U+2028/U+2029 are escaped, so
@@ -36,9 +36,6 @@ std::optional<std::int64_t> ChartTimeStamp(const SYSTEMTIME& time, std::int32_t 
 // How far local standard time (daylight saving not applied) is ahead of UTC, in seconds.
 std::int32_t LocalStandardUtcOffset();
 
-// Whether the first cached record's time carries milliseconds.
-bool CacheHasMilliseconds(const CDataLogFile& file);
-
 // The charted points: one series per tag column in header order, each with a point for every
 // cached record (in index order) that the filter shows and whose time is a real date. Every
 // series has the same time stamps.
@@ -53,14 +50,14 @@ struct ChartSeries {
 using ChartBuildProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 // The series of the cached records. False, with `out` unchanged, when the file's first two
 // columns are not Date and Time or it has no tag column, or the progress stopped the build.
-bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, ChartSeries& out,
+bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, ChartSeries& out,
                       const ChartBuildProgress& progress = {});
 // Appends the series text: [{"name":TAG,"data":[[STAMP,VALUE],...]},...].
 void AppendSeriesJson(std::string& out, const ChartSeries& series);
 // Both of the above: appends the series text of the cached records to `out`.
-bool BuildChartSeries(const CDataLogFile& file, std::int32_t utcOffsetSeconds, std::string& out,
+bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, std::string& out,
                       const ChartBuildProgress& progress = {});
 
 // The markup printed above the chart: the file name and, while filtering is on, a table of the
 // filter settings. Every inserted text is escaped.
-std::string BuildPrintHtml(const CDataLogFile& file);
+std::string BuildPrintHtml(const CViewerSession& session);

@@ -1,8 +1,8 @@
 #include "views/DataViewer.h"
 
 #include "card/CardFileAccess.h"
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "dialog/DialogView.h"
 #include "dialog/PromptService.h"
 #include "resources/ViewerTemplates.h"
@@ -14,11 +14,12 @@ void ViewDataLogFile(qor::IDialogView& owner, CCommInterface& channel, std::stri
 {
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
-    CDataLogFile file(&source);
+    CViewerSession session(&source);
+    CDataLogFile& file = session.Reader();
     if (!file.Open(fileName)) {
         prompts.ShowMessage(file.GetErrorText(), qor::MessageIcon::Error);
         return;
     }
-    CFileDataSheet sheet("Data from " + file.GetPath(), MakeViewerPages(file, prompts));
+    CFileDataSheet sheet("Data from " + file.GetPath(), MakeViewerPages(session, prompts));
     owner.RunModal(qor::FileDataSheetTemplate(), sheet);
 }

@@ -1,6 +1,6 @@
 #include "views/FileDataChartDlg.h"
 
-#include "datalog/DataLogFile.h"
+#include "datalog/ViewerSession.h"
 #include "views/ChartPageFiles.h"
 #include "views/ChartText.h"
 #include "views/DlgProgressDlg.h"
@@ -42,11 +42,11 @@ bool SplitArguments(std::string_view text, std::string_view (&parts)[2])
 }  // namespace
 
 CFileDataChartDlg::CFileDataChartDlg(qor::IDialogView& view, int webId, qor::IDialogView& sheet,
-                                     CDataLogFile* pDataLogFile, std::optional<std::int32_t> utcOffset)
+                                     CViewerSession* pSession, std::optional<std::int32_t> utcOffset)
     : m_view(view),
       m_nWebId(webId),
       m_sheet(sheet),
-      m_pDataLogFile(pDataLogFile),
+      m_pSession(pSession),
       m_strSeriesLayout(kNoSeriesLayout),
       m_strEmptyText(kNoRecordsText),
       m_nUtcOffset(utcOffset.value_or(0))
@@ -60,7 +60,7 @@ void CFileDataChartDlg::OnInitDialog()
 {
     m_view.ShowWebHtml(m_nWebId, kLoadingHtml);
     m_view.SetWebSource(m_nWebId, [this](std::string_view path) { return Serve(path); });
-    if (m_pDataLogFile != nullptr && CacheHasMilliseconds(*m_pDataLogFile)) {
+    if (m_pSession != nullptr && m_pSession->Reader().HasMilliseconds()) {
         m_strOutputFormat += kMillisecondsFormat;
         m_strInputFormat += kMillisecondsFormat;
     }
@@ -91,8 +91,8 @@ void CFileDataChartDlg::SetLegendVisibility(std::uint16_t series, bool hidden)
 
 bool CFileDataChartDlg::RefreshChart()
 {
-    if (m_bLoading || m_pDataLogFile == nullptr) return false;
-    m_strTitle = m_pDataLogFile->GetRecordSetText();
+    if (m_bLoading || m_pSession == nullptr) return false;
+    m_strTitle = m_pSession->GetRecordSetText();
     if (!BuildChartData()) return false;
     LoadChartPage();
     return true;
@@ -107,8 +107,8 @@ void CFileDataChartDlg::ToggleChartType()
 
 bool CFileDataChartDlg::BuildChartData()
 {
-    if (m_pDataLogFile == nullptr) return false;
-    const std::size_t records = m_pDataLogFile->Cache().Size();
+    if (m_pSession == nullptr) return false;
+    const std::size_t records = m_pSession->Cache().Size();
 
     bool stopped = false;
     m_sheet.EnableWindow(false);
@@ -125,14 +125,14 @@ bool CFileDataChartDlg::BuildChartData()
             return !progress.StopRequested();
         };
         ChartSeries series;
-        if (BuildChartSeries(*m_pDataLogFile, m_nUtcOffset, series, show)) {
+        if (BuildChartSeries(*m_pSession, m_nUtcOffset, series, show)) {
             m_packed = PackChartSeries(series);
             m_strSeriesLayout = PackedChartLayoutScript(series, *m_packed);
             if (!series.stamps.empty())
                 m_strEmptyText.clear();
             else if (records == 0)
                 m_strEmptyText = kEmptyCacheText;
-            else if (m_pDataLogFile->GetFilter().m_bEnabled)
+            else if (m_pSession->GetFilter().m_bEnabled)
                 m_strEmptyText = kAllFilteredText;
             else
                 m_strEmptyText = kNoValidTimeText;
@@ -298,14 +298,14 @@ void CFileDataChartDlg::HandleMessage(std::string_view message)
 
 void CFileDataChartDlg::PrintChart()
 {
-    if (m_bLoading || m_pDataLogFile == nullptr) return;
+    if (m_bLoading || m_pSession == nullptr) return;
     m_view.SetWebRedraw(m_nWebId, false);
     // The browser prints the page once its print dialog has closed, so the markup of an earlier
     // print goes now instead of right after the dialog; the page shows it on paper only.
     std::string insert = "(function(){var p;while((p=document.getElementById('PrintChart')))p.parentNode.removeChild(p);"
                          "var c=document.getElementById('container');if(!c)return 'no';"
                          "c.insertAdjacentHTML('beforebegin',";
-    AppendJsonString(insert, BuildPrintHtml(*m_pDataLogFile));
+    AppendJsonString(insert, BuildPrintHtml(*m_pSession));
     insert += ");return 'yes';})()";
     const std::optional<std::string> inserted = m_view.RunWebScript(m_nWebId, insert);
     if (inserted && *inserted == "yes") m_view.PrintWebPage(m_nWebId);

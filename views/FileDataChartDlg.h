@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-class CDataLogFile;
+class CViewerSession;
 class CDlgProgressDlg;
 
 class CFileDataChartDlg {
@@ -40,7 +40,7 @@ public:
     // `view` holds the web view `webId` (the Graph View page), `sheet` is the viewer, kept out of
     // the user's reach while the chart is built or loads. All outlive the window. Without
     // `utcOffset` the local standard time's offset applies.
-    CFileDataChartDlg(qor::IDialogView& view, int webId, qor::IDialogView& sheet, CDataLogFile* pDataLogFile,
+    CFileDataChartDlg(qor::IDialogView& view, int webId, qor::IDialogView& sheet, CViewerSession* pSession,
                       std::optional<std::int32_t> utcOffset = std::nullopt);
     ~CFileDataChartDlg();
     CFileDataChartDlg(const CFileDataChartDlg&) = delete;
@@ -105,7 +105,7 @@ private:
     qor::IDialogView& m_view;
     int m_nWebId;
     qor::IDialogView& m_sheet;
-    CDataLogFile* m_pDataLogFile;
+    CViewerSession* m_pSession;
 
     std::string m_strTitle;
     std::string m_strSubTitle;

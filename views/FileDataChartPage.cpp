@@ -1,10 +1,10 @@
 #include "views/FileDataChartPage.h"
 
-#include "datalog/DataLogFile.h"
+#include "datalog/ViewerSession.h"
 #include "resources/ViewerTemplates.h"
 
-CFileDataChartPage::CFileDataChartPage(CDataLogFile* pDataLogFile, std::optional<std::int32_t> utcOffset)
-    : CViewerPage(qor::GraphViewPageTemplate(), pDataLogFile), m_utcOffset(utcOffset)
+CFileDataChartPage::CFileDataChartPage(CViewerSession* pSession, std::optional<std::int32_t> utcOffset)
+    : CViewerPage(qor::GraphViewPageTemplate(), pSession), m_utcOffset(utcOffset)
 {
 }
 
@@ -12,7 +12,7 @@ CFileDataChartPage::~CFileDataChartPage() = default;
 
 void CFileDataChartPage::OnInitDialog()
 {
-    m_pChartDlg = std::make_unique<CFileDataChartDlg>(View(), qor::graph_page_ids::kChart, SheetView(), m_pDataLogFile,
+    m_pChartDlg = std::make_unique<CFileDataChartDlg>(View(), qor::graph_page_ids::kChart, SheetView(), m_pSession,
                                                       m_utcOffset);
     m_pChartDlg->OnInitDialog();
 }
@@ -38,9 +38,9 @@ void CFileDataChartPage::OnDeferred(int code)
     if (code != kViewRefresh) return;
     // A rebuild asked for while the page still loads waits for the next activation.
     if (m_pChartDlg->IsLoading()) return;
-    if (m_pDataLogFile->IsGraphViewDirty()) {
+    if (m_pSession->IsGraphViewDirty()) {
         // A build the user stopped is done again at the next activation.
-        if (m_pChartDlg->RefreshChart()) m_pDataLogFile->SetGraphViewDirty(false);
+        if (m_pChartDlg->RefreshChart()) m_pSession->SetGraphViewDirty(false);
     } else if (m_pChartDlg->HasFailed()) {
         m_pChartDlg->LoadChartPage();
     }

@@ -17,7 +17,7 @@ public:
     static constexpr int kViewRefresh = 0x8010;
 
     // The file outlives the page. Without `utcOffset` the local standard time's offset applies.
-    explicit CFileDataChartPage(CDataLogFile* pDataLogFile, std::optional<std::int32_t> utcOffset = std::nullopt);
+    explicit CFileDataChartPage(CViewerSession* pSession, std::optional<std::int32_t> utcOffset = std::nullopt);
     ~CFileDataChartPage() override;
 
     void OnInitDialog() override;

@@ -1,13 +1,11 @@
 #include "views/FileDataFiltersPage.h"
 
-#include "datalog/DataLogFile.h"
+#include "datalog/ViewerSession.h"
+#include "datalog/ViewerTexts.h"
 #include "dialog/PromptService.h"
 #include "resources/FiltersTemplates.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,20 +41,17 @@ bool IsRangeCondition(int condition)
     return condition == kConditionInRange || condition == kConditionOutOfRange;
 }
 
-std::string PaneText(std::size_t count, const std::string& first, const std::string& last)
+qor::MessageIcon IconOf(FilterRefusal::Severity severity)
 {
-    char text[512];
-    std::snprintf(text, sizeof text, "Total Records: %zu\n\nFirst record logged at: %s\nLast record logged at: %s", count,
-                  first.c_str(), last.c_str());
-    return text;
-}
-
-// 0 = Sunday, for a date of the Gregorian calendar.
-std::uint16_t DayOfWeek(int year, int month, int day)
-{
-    static constexpr int kMonthOffset[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    if (month < 3) --year;
-    return static_cast<std::uint16_t>((year + year / 4 - year / 100 + year / 400 + kMonthOffset[month - 1] + day) % 7);
+    switch (severity) {
+    case FilterRefusal::Severity::Warning:
+        return qor::MessageIcon::Warning;
+    case FilterRefusal::Severity::Error:
+        return qor::MessageIcon::Error;
+    case FilterRefusal::Severity::Plain:
+        break;
+    }
+    return qor::MessageIcon::None;
 }
 
 qor::PickerTime ToPicker(const SYSTEMTIME& t)
@@ -78,23 +73,17 @@ SYSTEMTIME FromPickers(const qor::PickerTime& date, const qor::PickerTime& time)
     return t;
 }
 
-std::optional<std::int64_t> WholeSecondTicks(SYSTEMTIME t)
-{
-    t.wMilliseconds = 0;
-    return RecordTimeTicks(t);
-}
-
 }  // namespace
 
-CFileDataFiltersPage::CFileDataFiltersPage(CDataLogFile* pDataLogFile, qor::IPromptService& prompts)
-    : CViewerPage(qor::FiltersPageTemplate(), pDataLogFile), m_prompts(prompts)
+CFileDataFiltersPage::CFileDataFiltersPage(CViewerSession* pSession, qor::IPromptService& prompts)
+    : CViewerPage(qor::FiltersPageTemplate(), pSession), m_prompts(prompts)
 {
 }
 
 void CFileDataFiltersPage::OnInitDialog()
 {
     qor::IDialogView& view = View();
-    const CRecordFilter& filter = m_pDataLogFile->GetFilter();
+    const CRecordFilter& filter = m_pSession->GetFilter();
     view.SetPickerTime(kFromDate, ToPicker(filter.m_dateFrom));
     view.SetPickerTime(kFromTime, ToPicker(filter.m_dateFrom));
     view.SetPickerTime(kToDate, ToPicker(filter.m_dateTo));
@@ -102,12 +91,12 @@ void CFileDataFiltersPage::OnInitDialog()
     for (std::string_view text : kDateConditions) view.AddItem(kCondition, text);
 
     std::vector<std::string> names;
-    m_pDataLogFile->GetColumnNames(names);
-    m_nTagRows = names.size() > 2 ? static_cast<int>(names.size() - 2) : 0;
+    m_pSession->Reader().GetColumnNames(names);
+    m_nTagRows = names.size() > kFirstTagField ? static_cast<int>(names.size() - kFirstTagField) : 0;
     view.SetGridColumns(kGrid, kGridColumns);
     view.SetGridRowCount(kGrid, m_nTagRows);
     for (int row = 0; row < m_nTagRows; ++row) {
-        view.SetGridCell(kGrid, row, kColTag, {qor::GridCellKind::Check, names[static_cast<std::size_t>(row) + 2], {}});
+        view.SetGridCell(kGrid, row, kColTag, {qor::GridCellKind::Check, names[static_cast<std::size_t>(row) + kFirstTagField], {}});
         view.SetGridCell(kGrid, row, kColShowHide, {qor::GridCellKind::Choice, kShowHide[0], kShowHide});
         view.SetGridCell(kGrid, row, kColDataType, {qor::GridCellKind::Choice, kDataTypes[0], kDataTypes});
         view.SetGridCell(kGrid, row, kColCondition, {qor::GridCellKind::Choice, kTagConditions[0], kTagConditions});
@@ -123,19 +112,20 @@ void CFileDataFiltersPage::OnInitDialog()
 
 void CFileDataFiltersPage::OnSetActive()
 {
-    CDataLogFile& file = *m_pDataLogFile;
+    const CViewerSession& session = *m_pSession;
+    const CDataLogFile& file = session.Reader();
     qor::IDialogView& view = View();
-    view.SetText(kFilePane, PaneText(file.GetRecordCount(), file.FormatRecordTime(file.GetFirstRecordTime()),
-                                     file.FormatRecordTime(file.GetLastRecordTime())));
-    const CRecordCache& cache = file.Cache();
+    view.SetText(kFilePane, RecordSummaryText(file.GetRecordCount(), file.FormatRecordTime(file.GetFirstRecordTime()),
+                                              file.FormatRecordTime(file.GetLastRecordTime()), SummaryLayout::Pane));
+    const CRecordCache& cache = session.Cache();
     std::string first;
     std::string last;
     if (!cache.Empty()) {
-        first = file.FormatRecordTime(file.ParseRecordTime(cache.Front()));
-        last = file.FormatRecordTime(file.ParseRecordTime(cache.Back()));
+        first = file.FormatRecordTime(CDataLogFile::ParseRecordTime(cache.Front()));
+        last = file.FormatRecordTime(CDataLogFile::ParseRecordTime(cache.Back()));
     }
-    view.SetText(kCachePane, PaneText(cache.Size(), first, last));
-    view.SetText(kRecordSet, file.GetRecordSetText());
+    view.SetText(kCachePane, RecordSummaryText(cache.Size(), first, last, SummaryLayout::Pane));
+    view.SetText(kRecordSet, session.GetRecordSetText());
 }
 
 void CFileDataFiltersPage::OnCommand(int id)
@@ -201,61 +191,46 @@ void CFileDataFiltersPage::UpdateRowState(int row)
     SetCellReadOnly(row, kColHigh, !IsRangeCondition(condition));
 }
 
-bool CFileDataFiltersPage::ParseLimit(std::string_view text, double& value)
+bool CFileDataFiltersPage::Refuse(const FilterRefusal& refusal, int row)
 {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    const std::size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    const auto digits = [&] {
-        const std::size_t from = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-        return i - from;
-    };
-    std::size_t mantissa = digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissa += digits();
+    qor::IDialogView& view = View();
+    switch (refusal.place) {
+    case FilterRefusal::Place::Low:
+    case FilterRefusal::Place::High: {
+        // The offending cell shows selected while the user reads why.
+        const int column = refusal.place == FilterRefusal::Place::Low ? kColLow : kColHigh;
+        view.SelectGridCell(kGrid, row, column);
+        m_prompts.ShowMessage(refusal.text, IconOf(refusal.severity));
+        view.SetFocus(kGrid);
+        return false;
     }
-    if (mantissa == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (digits() == 0) return false;
+    case FilterRefusal::Place::FromTime:
+    case FilterRefusal::Place::FromDate:
+    case FilterRefusal::Place::ToTime:
+    case FilterRefusal::Place::ToDate:
+        break;
     }
-    if (i != text.size()) return false;
-    // from_chars reads the same in every locale but takes no plus sign.
-    std::string_view number = text.substr(start);
-    if (number.front() == '+') number.remove_prefix(1);
-    double read = 0;
-    const std::from_chars_result result = std::from_chars(number.data(), number.data() + number.size(), read);
-    if (result.ec != std::errc() || !std::isfinite(read)) return false;
-    value = read;
-    return true;
-}
-
-bool CFileDataFiltersPage::RefuseRow(int row, int column, std::string_view message, qor::MessageIcon icon)
-{
-    // The offending cell shows selected while the user reads why.
-    View().SelectGridCell(kGrid, row, column);
-    m_prompts.ShowMessage(message, icon);
-    View().SetFocus(kGrid);
+    m_prompts.ShowMessage(refusal.text, IconOf(refusal.severity));
+    view.SetFocus(refusal.place == FilterRefusal::Place::FromTime   ? kFromTime
+                  : refusal.place == FilterRefusal::Place::FromDate ? kFromDate
+                  : refusal.place == FilterRefusal::Place::ToTime   ? kToTime
+                                                                    : kToDate);
     return false;
 }
 
 bool CFileDataFiltersPage::ApplyFilterSettings()
 {
     qor::IDialogView& view = View();
-    CDataLogFile& file = *m_pDataLogFile;
+    CViewerSession& session = *m_pSession;
     CRecordFilter settings;
     // A time the user typed that is no time of day is refused below where the date range needs
     // it; elsewhere the time in force stands in for it.
     const std::optional<qor::PickerTime> fromTime = view.GetPickerTime(kFromTime);
     const std::optional<qor::PickerTime> toTime = view.GetPickerTime(kToTime);
     settings.m_dateFrom = FromPickers(view.GetPickerTime(kFromDate).value_or(qor::PickerTime{}),
-                                      fromTime.value_or(ToPicker(file.GetFilter().m_dateFrom)));
+                                      fromTime.value_or(ToPicker(session.GetFilter().m_dateFrom)));
     settings.m_dateTo = FromPickers(view.GetPickerTime(kToDate).value_or(qor::PickerTime{}),
-                                    toTime.value_or(ToPicker(file.GetFilter().m_dateTo)));
+                                    toTime.value_or(ToPicker(session.GetFilter().m_dateTo)));
 
     if (view.IsChecked(kFilter)) {
         settings.m_bEnabled = true;
@@ -264,45 +239,14 @@ bool CFileDataFiltersPage::ApplyFilterSettings()
         if (settings.m_bDateRange) {
             settings.m_nCondition = view.GetSelection(kCondition);
             // The bounds are the cached records' times; with nothing cached, the file's first
-            // and last records' (those the date range started from). A bound that is no real
-            // time bounds nothing.
-            const CRecordCache& cache = file.Cache();
-            const SYSTEMTIME first = cache.Empty() ? file.GetFirstRecordTime() : file.ParseRecordTime(cache.Front());
-            const SYSTEMTIME last = cache.Empty() ? file.GetLastRecordTime() : file.ParseRecordTime(cache.Back());
-            const std::optional<std::int64_t> low = WholeSecondTicks(first);
-            const std::optional<std::int64_t> high = WholeSecondTicks(last);
-            const std::optional<std::int64_t> from = RecordTimeTicks(settings.m_dateFrom);
-            const std::optional<std::int64_t> to = RecordTimeTicks(settings.m_dateTo);
-            const auto outside = [&](const std::optional<std::int64_t>& t) {
-                return !t || (low && *t < *low) || (high && *t > *high);
-            };
-            if (!fromTime) {
-                m_prompts.ShowMessage("From time is not valid.", qor::MessageIcon::Warning);
-                view.SetFocus(kFromTime);
-                return false;
-            }
-            if (outside(from)) {
-                m_prompts.ShowMessage("From date should be between cache start and end date.", qor::MessageIcon::Warning);
-                view.SetFocus(kFromDate);
-                return false;
-            }
-            if (IsRangeCondition(settings.m_nCondition)) {
-                if (!toTime) {
-                    m_prompts.ShowMessage("To time is not valid.", qor::MessageIcon::Warning);
-                    view.SetFocus(kToTime);
-                    return false;
-                }
-                const char* refusal = nullptr;
-                if (outside(to))
-                    refusal = "To date should be between cache start and end date.";
-                else if (*to < *from)
-                    refusal = "To date should not be earlier than from date.";
-                if (refusal != nullptr) {
-                    m_prompts.ShowMessage(refusal, qor::MessageIcon::Warning);
-                    view.SetFocus(kToDate);
-                    return false;
-                }
-            }
+            // and last records' (those the date range started from).
+            const CRecordCache& cache = session.Cache();
+            const CDataLogFile& file = session.Reader();
+            const SYSTEMTIME first =
+                cache.Empty() ? file.GetFirstRecordTime() : CDataLogFile::ParseRecordTime(cache.Front());
+            const SYSTEMTIME last = cache.Empty() ? file.GetLastRecordTime() : CDataLogFile::ParseRecordTime(cache.Back());
+            if (const auto refusal = CheckDateRange(settings, fromTime.has_value(), toTime.has_value(), first, last))
+                return Refuse(*refusal, -1);
         }
 
         view.EndGridEdit(kGrid);
@@ -313,30 +257,14 @@ bool CFileDataFiltersPage::ApplyFilterSettings()
             condition.m_bShow = view.GetGridCellText(kGrid, row, kColShowHide) == kShowHide[0];
             condition.m_nType = IndexOf(kDataTypes, view.GetGridCellText(kGrid, row, kColDataType));
             condition.m_nCondition = IndexOf(kTagConditions, view.GetGridCellText(kGrid, row, kColCondition));
-            if (!ParseLimit(view.GetGridCellText(kGrid, row, kColLow), condition.m_dLow))
-                return RefuseRow(row, kColLow, "Low limit is not valid", qor::MessageIcon::None);
-            if (condition.m_nType == TagCondition::kDiscrete) {
-                condition.m_nCondition = kConditionEqual;
-                condition.m_dHigh = 0;
-                if (condition.m_dLow > 1)
-                    return RefuseRow(row, kColLow, "Value should be 0 or 1 for Discrete Datatype", qor::MessageIcon::Error);
-            } else {
-                if (!ParseLimit(view.GetGridCellText(kGrid, row, kColHigh), condition.m_dHigh))
-                    return RefuseRow(row, kColHigh, "High limit is not valid.", qor::MessageIcon::None);
-                if (IsRangeCondition(condition.m_nCondition) && condition.m_dHigh < condition.m_dLow) {
-                    const std::string tag = view.GetGridCellText(kGrid, row, kColTag);
-                    return RefuseRow(row, kColHigh, "High value should be greater than Low value for the tag " + tag,
-                                     qor::MessageIcon::Error);
-                }
-            }
+            if (const auto refusal = CheckTagCondition(condition, view.GetGridCellText(kGrid, row, kColLow),
+                                                       view.GetGridCellText(kGrid, row, kColHigh),
+                                                       view.GetGridCellText(kGrid, row, kColTag)))
+                return Refuse(*refusal, row);
             settings.m_conditions.push_back(condition);
         }
     }
 
-    if (!(settings == file.GetFilter())) {
-        file.SetDataViewDirty(true);
-        file.SetGraphViewDirty(true);
-    }
-    file.SetFilter(settings);
+    session.SetFilter(settings);
     return true;
 }

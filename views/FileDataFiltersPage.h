@@ -11,7 +11,6 @@
 
 namespace qor {
 class IPromptService;
-enum class MessageIcon;
 }  // namespace qor
 
 class CFileDataFiltersPage final : public CViewerPage {
@@ -26,7 +25,7 @@ public:
     static constexpr int kColumnCount = 6;
 
     // Both outlive the page.
-    CFileDataFiltersPage(CDataLogFile* pDataLogFile, qor::IPromptService& prompts);
+    CFileDataFiltersPage(CViewerSession* pSession, qor::IPromptService& prompts);
 
     void OnInitDialog() override;
     void OnSetActive() override;
@@ -42,13 +41,10 @@ public:
     // rebuilding when they differ from the settings in force) and returns true.
     bool ApplyFilterSettings();
 
-    // A limit as the page accepts it: the whole text is one number (leading blanks, a sign,
-    // digits with a decimal point, an exponent) that a double can hold.
-    static bool ParseLimit(std::string_view text, double& value);
-
 private:
     void SetCellReadOnly(int row, int column, bool readOnly);
-    bool RefuseRow(int row, int column, std::string_view message, qor::MessageIcon icon);
+    // Shows why and puts the focus where the user corrects it (a limit's cell of `row`); false.
+    bool Refuse(const FilterRefusal& refusal, int row);
 
     qor::IPromptService& m_prompts;
     int m_nTagRows = 0;

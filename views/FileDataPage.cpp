@@ -1,6 +1,7 @@
 #include "views/FileDataPage.h"
 
-#include "datalog/DataLogFile.h"
+#include "datalog/ViewerSession.h"
+#include "datalog/ViewerTexts.h"
 #include "dialog/PromptService.h"
 #include "dialog/RowOrder.h"
 #include "resources/ViewerTemplates.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kIndexColumn = 0;
 constexpr int kTimeColumn = 1;
-constexpr int kFirstTagColumn = 2;
+constexpr int kFirstTagColumn = static_cast<int>(kFirstTagField);
 // The export's lines are gathered into pieces of about this size before they are written.
 constexpr std::size_t kExportPiece = 1024 * 1024;
 // A header text is exported as read into a buffer of 256 characters.
@@ -122,20 +123,6 @@ void AppendQuoted(std::string& out, std::string_view text)
     out += '"';
 }
 
-std::string_view ConditionText(int condition)
-{
-    static constexpr std::array<std::string_view, 6> kTexts = {"=", "!=", ">", "<", "In the range", "Out of Range"};
-    return condition >= 0 && condition < static_cast<int>(kTexts.size()) ? kTexts[static_cast<std::size_t>(condition)]
-                                                                          : std::string_view{};
-}
-
-std::string Limit(double value)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
-}
-
 std::string LoadingText(std::uint32_t k, std::size_t n)
 {
     char text[96];
@@ -145,15 +132,15 @@ std::string LoadingText(std::uint32_t k, std::size_t n)
 
 }  // namespace
 
-CFileDataPage::CFileDataPage(CDataLogFile* pDataLogFile, qor::IPromptService& prompts)
-    : CViewerPage(qor::DataViewPageTemplate(), pDataLogFile), m_prompts(prompts)
+CFileDataPage::CFileDataPage(CViewerSession* pSession, qor::IPromptService& prompts)
+    : CViewerPage(qor::DataViewPageTemplate(), pSession), m_prompts(prompts)
 {
 }
 
 void CFileDataPage::OnInitDialog()
 {
     std::vector<std::string> names;
-    m_pDataLogFile->GetColumnNames(names);
+    m_pSession->Reader().GetColumnNames(names);
     m_headers = {"#", "Date & Time"};
     for (std::size_t i = kFirstTagColumn; i < names.size(); ++i) m_headers.push_back(names[i]);
     qor::IDialogView& view = View();
@@ -169,9 +156,9 @@ void CFileDataPage::OnSetActive()
 
 void CFileDataPage::OnDeferred(int code)
 {
-    if (code != kViewRefresh || !m_pDataLogFile->IsDataViewDirty()) return;
+    if (code != kViewRefresh || !m_pSession->IsDataViewDirty()) return;
     // A load the user stopped shows what it had; the next activation loads again.
-    if (LoadRecords()) m_pDataLogFile->SetDataViewDirty(false);
+    if (LoadRecords()) m_pSession->SetDataViewDirty(false);
 }
 
 SHEET_BUTTONS CFileDataPage::GetSheetButtons() const
@@ -198,8 +185,8 @@ bool CFileDataPage::LoadRecords()
     ShowRows();
     // A rebuild shows the rows in cache order.
     View().ShowSortIndicator(kList, -1, true);
-    CDataLogFile& file = *m_pDataLogFile;
-    const CRecordCache& cache = file.Cache();
+    CViewerSession& session = *m_pSession;
+    const CRecordCache& cache = session.Cache();
     if (cache.Empty()) return true;
 
     qor::IDialogView& sheet = SheetView();
@@ -212,32 +199,24 @@ bool CFileDataPage::LoadRecords()
     std::uint32_t widestIndex = 0;
     TimeSamples times;
     std::vector<WidestTexts> tags(m_headers.size() > kFirstTagColumn ? m_headers.size() - kFirstTagColumn : 0);
-    const CRecordFilter& filter = file.GetFilter();
-    m_rows.reserve(n);
-    std::uint32_t k = 0;
-    for (const CRecordView record : cache) {
-        // The filter's own rule (IsRecordFilteredOut) with the time kept for the column widths.
-        if (record.FieldCount() >= 3) {
-            const SYSTEMTIME time = file.ParseRecordTime(record);
-            if (!filter.Hides(time, record)) {
-                m_rows.push_back(record.Index());
-                widestIndex = record.Index();
-                times.Note(time, record);
-                const std::size_t fields = std::min(record.FieldCount(), kFirstTagColumn + tags.size());
-                for (std::size_t c = kFirstTagColumn; c < fields; ++c) {
-                    const std::size_t t = c - kFirstTagColumn;
-                    if (record.FieldLength(c) >= tags[t].EntryLength()) tags[t].Note(record.Field(c));
-                }
+    // The rows come from the session's filter pass; the widths are noted on the way.
+    const bool complete = session.UpdateShownRecords(
+        [&progress](std::size_t done, std::size_t total) {
+            progress.SetStatusText(LoadingText(static_cast<std::uint32_t>(done), total));
+            progress.SetProgressPos(static_cast<std::uint32_t>(done));
+            return !progress.StopRequested();
+        },
+        [&](const SYSTEMTIME& time, const CRecordView& record) {
+            widestIndex = record.Index();
+            times.Note(time, record);
+            const std::size_t fields = std::min(record.FieldCount(), kFirstTagColumn + tags.size());
+            for (std::size_t c = kFirstTagColumn; c < fields; ++c) {
+                const std::size_t t = c - kFirstTagColumn;
+                if (record.FieldLength(c) >= tags[t].EntryLength()) tags[t].Note(record.Field(c));
             }
-        }
-        if (k % kProgressStep == 0 || k + 1 == n) {
-            progress.SetStatusText(LoadingText(k, n));
-            progress.SetProgressPos(k);
-            if (progress.StopRequested()) break;
-        }
-        ++k;
-    }
-    const bool complete = !progress.StopRequested();
+        });
+    const std::span<const std::uint32_t> shown = session.ShownRecords();
+    m_rows.assign(shown.begin(), shown.end());
     m_order.resize(m_rows.size());
     for (std::size_t i = 0; i < m_order.size(); ++i) m_order[i] = static_cast<int>(i);
     std::vector<std::vector<std::string>> candidates(m_headers.size());
@@ -272,14 +251,15 @@ void CFileDataPage::FitColumns(const std::vector<std::vector<std::string>>& cand
 
 std::string CFileDataPage::TimeText(std::uint32_t index) const
 {
-    const auto it = m_pDataLogFile->Cache().Find(index);
-    if (it == m_pDataLogFile->Cache().end()) return {};
-    return m_pDataLogFile->FormatRecordTime(m_pDataLogFile->ParseRecordTime(*it));
+    const CRecordCache& cache = m_pSession->Cache();
+    const auto it = cache.Find(index);
+    if (it == cache.end()) return {};
+    return m_pSession->Reader().FormatRecordTime(CDataLogFile::ParseRecordTime(*it));
 }
 
 std::string_view CFileDataPage::FieldOfRow(int row, int column) const
 {
-    const CRecordCache& cache = m_pDataLogFile->Cache();
+    const CRecordCache& cache = m_pSession->Cache();
     const auto it = cache.Find(RecordIndexOfRow(row));
     if (it == cache.end()) return {};
     const CRecordView record = *it;
@@ -346,7 +326,7 @@ void CFileDataPage::OnColumnClick(int column)
         });
     } else {
         // Each row's text is looked up once, not at every comparison.
-        const CRecordCache& cache = m_pDataLogFile->Cache();
+        const CRecordCache& cache = m_pSession->Cache();
         std::vector<SortKey> keys(m_rows.size());
         for (std::size_t r = 0; r < m_rows.size(); ++r) {
             const auto it = cache.Find(m_rows[r]);
@@ -376,7 +356,7 @@ void CFileDataPage::ExportToCsv()
 {
     qor::FileChoice choice;
     choice.title = "Save Data View in CSV format";
-    choice.fileName = m_pDataLogFile->GetPath();
+    choice.fileName = m_pSession->Reader().GetPath();
     choice.filter = "CSV Files (*.csv)|*.csv";
     choice.save = true;
     const auto chosen = m_prompts.ChooseFile(choice);
@@ -397,7 +377,7 @@ void CFileDataPage::ExportToCsv()
 
 std::string CFileDataPage::ExportHeadLines()
 {
-    CDataLogFile& file = *m_pDataLogFile;
+    const CDataLogFile& file = m_pSession->Reader();
     std::string out = "FileName:,";
     for (const char c : file.GetPath()) {
         if (c == '"') out += '"';
@@ -405,17 +385,16 @@ std::string CFileDataPage::ExportHeadLines()
     }
     out += "\r\n";
 
-    const CRecordFilter& filter = file.GetFilter();
+    const CRecordFilter& filter = m_pSession->GetFilter();
     if (!filter.m_bEnabled) return out;
     if (filter.m_bDateRange || !filter.m_conditions.empty())
         out += "Filters,Show/Hide,DataType,Condition,Low Limit,High Limit\r\n";
     if (filter.m_bDateRange) {
         // The times show as the records' times do, with milliseconds when the records have them.
-        if (!file.Cache().Empty()) file.ParseRecordTime(file.Cache().Front());
         out += "DateRange,";
         out += filter.m_bShow ? "show" : "hide";
         out += ",Data,";
-        out += ConditionText(filter.m_nCondition);
+        out += FilterConditionText(filter.m_nCondition);
         out += ',';
         AppendQuoted(out, file.FormatRecordTime(filter.m_dateFrom));
         out += ',';
@@ -430,11 +409,11 @@ std::string CFileDataPage::ExportHeadLines()
         out += ',';
         AppendQuoted(out, c.m_nType == TagCondition::kDiscrete ? "Discrete" : "Numeric");
         out += ',';
-        AppendQuoted(out, ConditionText(c.m_nCondition));
+        AppendQuoted(out, FilterConditionText(c.m_nCondition));
         out += ',';
-        AppendQuoted(out, Limit(c.m_dLow));
+        AppendQuoted(out, FilterLimitText(c.m_dLow));
         out += ',';
-        AppendQuoted(out, Limit(c.m_dHigh));
+        AppendQuoted(out, FilterLimitText(c.m_dHigh));
         out += "\r\n";
     }
     return out;
@@ -457,7 +436,7 @@ bool CFileDataPage::WriteCsvFile(const std::filesystem::path& target)
         }
         out += "\r\n";
     }
-    const CRecordCache& cache = m_pDataLogFile->Cache();
+    const CRecordCache& cache = m_pSession->Cache();
     const std::size_t columns = m_headers.size();
     std::array<char, 16> number{};
     for (int row = 0; row < GetRowCount(); ++row) {
@@ -471,7 +450,7 @@ bool CFileDataPage::WriteCsvFile(const std::filesystem::path& target)
             for (std::size_t c = kFirstTagColumn; c < columns; ++c) out += ",\"\"";
         } else {
             const CRecordView record = *it;
-            AppendQuoted(out, m_pDataLogFile->FormatRecordTime(m_pDataLogFile->ParseRecordTime(record)));
+            AppendQuoted(out, m_pSession->Reader().FormatRecordTime(CDataLogFile::ParseRecordTime(record)));
             for (std::size_t c = kFirstTagColumn; c < columns; ++c) {
                 out += ',';
                 AppendQuoted(out, c < record.FieldCount() ? record.Field(c) : std::string_view{});

@@ -22,11 +22,9 @@ class CFileDataPage final : public CViewerPage {
 public:
     // The refresh the page posts itself on every activation.
     static constexpr int kViewRefresh = 0x8010;
-    // Loading reports its progress after this many cache entries, and after the last one.
-    static constexpr std::uint32_t kProgressStep = 4096;
 
     // Both outlive the page.
-    CFileDataPage(CDataLogFile* pDataLogFile, qor::IPromptService& prompts);
+    CFileDataPage(CViewerSession* pSession, qor::IPromptService& prompts);
 
     void OnInitDialog() override;
     void OnSetActive() override;
@@ -35,7 +33,7 @@ public:
     SHEET_BUTTONS GetSheetButtons() const override;
     void OnSheetCommand(int id) override;
 
-    // Rebuilds the table from the cache through the filter, in cache order. False when the user
+    // Rebuilds the table from the session's shown records, in cache order. False when the user
     // stopped it: the table then holds the rows loaded until then.
     bool LoadRecords();
     // A click on the header of `column`.

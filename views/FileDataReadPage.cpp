@@ -1,29 +1,15 @@
 #include "views/FileDataReadPage.h"
 
+#include "datalog/ViewerTexts.h"
 #include "dialog/PromptService.h"
 #include "dialog/RadioGroup.h"
 #include "resources/ViewerTemplates.h"
 #include "views/DlgProgressDlg.h"
 
-#include <cstdio>
-
 using namespace qor::read_page_ids;
 
-namespace {
-
-// The text of both panes.
-std::string PaneText(std::size_t count, const std::string& first, const std::string& last)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, "Total Records: %zu\n\nFirst record logged at: %s\nLast record logged at: %s", count,
-                  first.c_str(), last.c_str());
-    return text;
-}
-
-}  // namespace
-
-CFileDataReadPage::CFileDataReadPage(CDataLogFile* pDataLogFile, qor::IPromptService& prompts)
-    : CViewerPage(qor::ReadDataPageTemplate(), pDataLogFile), m_prompts(prompts)
+CFileDataReadPage::CFileDataReadPage(CViewerSession* pSession, qor::IPromptService& prompts)
+    : CViewerPage(qor::ReadDataPageTemplate(), pSession), m_prompts(prompts)
 {
 }
 
@@ -35,7 +21,7 @@ void CFileDataReadPage::OnInitDialog()
     view.SetCheck(kToIndex, true);
     UpdateControls();
     ReadAndShow({ReadMode::Last, 0, std::nullopt});
-    m_pDataLogFile->ResetFilterDateRange();
+    m_pSession->ResetFilterDateRange();
 }
 
 void CFileDataReadPage::OnCommand(int id)
@@ -108,12 +94,12 @@ void CFileDataReadPage::OnAddRecords(bool bClear)
 
     READ_REQUEST request;
     READ_REFUSAL refusal;
-    if (!MakeReadRequest(choice, m_pDataLogFile->GetRecordCount(), request, refusal)) {
+    if (!MakeReadRequest(choice, m_pSession->Reader().GetRecordCount(), request, refusal)) {
         m_prompts.ShowMessage(refusal.text, qor::MessageIcon::Error);
         view.SetFocus(EditOf(refusal.field));
         return;
     }
-    if (bClear) m_pDataLogFile->ClearCache();
+    if (bClear) m_pSession->ClearCache();
     ReadAndShow(request);
 }
 
@@ -122,15 +108,16 @@ void CFileDataReadPage::ReadAndShow(const READ_REQUEST& request)
     qor::IDialogView& sheet = SheetView();
     sheet.EnableWindow(false);
     CDlgProgressDlg progress(View(), "", false);
-    m_pDataLogFile->SetProgress(&progress);
-    const ReadResult result = RunReadRequest(*m_pDataLogFile, request);
-    m_pDataLogFile->SetProgress(nullptr);
+    CDataLogFile& file = m_pSession->Reader();
+    file.SetProgress(&progress);
+    const ReadResult result = RunReadRequest(file, request);
+    file.SetProgress(nullptr);
+    m_pSession->NoteCacheChanged();
     sheet.EnableWindow(true);
     sheet.ActivateWindow();
 
-    CDataLogFile& file = *m_pDataLogFile;
-    View().SetText(kFilePane, PaneText(file.GetRecordCount(), file.FormatRecordTime(file.GetFirstRecordTime()),
-                                       file.FormatRecordTime(file.GetLastRecordTime())));
+    View().SetText(kFilePane, RecordSummaryText(file.GetRecordCount(), file.FormatRecordTime(file.GetFirstRecordTime()),
+                                                file.FormatRecordTime(file.GetLastRecordTime()), SummaryLayout::Pane));
     UpdateCacheInfo();
     progress.CloseProgress();
     // After the panes, so that what was read before the failure shows behind the message.
@@ -139,22 +126,23 @@ void CFileDataReadPage::ReadAndShow(const READ_REQUEST& request)
 
 void CFileDataReadPage::UpdateCacheInfo()
 {
-    CDataLogFile& file = *m_pDataLogFile;
-    const CRecordCache& cache = file.Cache();
+    CViewerSession& session = *m_pSession;
+    const CDataLogFile& file = session.Reader();
+    const CRecordCache& cache = session.Cache();
     std::string first;
     std::string last;
     if (!cache.Empty()) {
-        first = file.FormatRecordTime(file.ParseRecordTime(cache.Front()));
-        last = file.FormatRecordTime(file.ParseRecordTime(cache.Back()));
+        first = file.FormatRecordTime(CDataLogFile::ParseRecordTime(cache.Front()));
+        last = file.FormatRecordTime(CDataLogFile::ParseRecordTime(cache.Back()));
     }
-    View().SetText(kCachePane, PaneText(cache.Size(), first, last));
-    View().SetText(kRecordSet, file.GetRecordSetText());
-    file.SetDataViewDirty(true);
-    file.SetGraphViewDirty(true);
+    View().SetText(kCachePane, RecordSummaryText(cache.Size(), first, last, SummaryLayout::Pane));
+    View().SetText(kRecordSet, session.GetRecordSetText());
+    session.SetDataViewDirty(true);
+    session.SetGraphViewDirty(true);
 }
 
 void CFileDataReadPage::OnClearCache()
 {
-    m_pDataLogFile->ClearCache();
+    m_pSession->ClearCache();
     UpdateCacheInfo();
 }

@@ -5,8 +5,8 @@
 // really holds and the table and the chart are marked for rebuilding. When the page first
 // shows it reads the last 10 records by itself.
 
-#include "datalog/DataLogFile.h"
 #include "datalog/ReadChoice.h"
+#include "datalog/ViewerSession.h"
 #include "views/ViewerPage.h"
 
 namespace qor {
@@ -22,7 +22,7 @@ public:
     static constexpr int kOptionFromIndex = 3;
 
     // Both outlive the page.
-    CFileDataReadPage(CDataLogFile* pDataLogFile, qor::IPromptService& prompts);
+    CFileDataReadPage(CViewerSession* pSession, qor::IPromptService& prompts);
 
     void OnInitDialog() override;
     void OnCommand(int id) override;

@@ -1,5 +1,5 @@
 #pragma once
-// A page of the data viewer: a property page that works on the viewed file and may use the
+// A page of the data viewer: a property page that works on the viewing session and may use the
 // sheet's own buttons (Print, the graph type, Export). The sheet asks the active page which of
 // them to show and passes their clicks to it, so it knows no page by name.
 
@@ -7,7 +7,7 @@
 
 #include <string>
 
-class CDataLogFile;
+class CViewerSession;
 
 // The sheet's buttons a page shows while it is the active one.
 struct SHEET_BUTTONS {
@@ -19,9 +19,8 @@ struct SHEET_BUTTONS {
 
 class CViewerPage : public qor::CPropertyPage {
 public:
-    // The file is not owned; it outlives the sheet.
-    CViewerPage(const qor::DialogTemplate& page, CDataLogFile* pDataLogFile)
-        : CPropertyPage(page), m_pDataLogFile(pDataLogFile)
+    // The session is not owned; it outlives the sheet.
+    CViewerPage(const qor::DialogTemplate& page, CViewerSession* pSession) : CPropertyPage(page), m_pSession(pSession)
     {
     }
 
@@ -30,5 +29,5 @@ public:
     virtual void OnSheetCommand(int /*id*/) {}
 
 protected:
-    CDataLogFile* m_pDataLogFile;
+    CViewerSession* m_pSession;
 };

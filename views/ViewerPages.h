@@ -12,4 +12,4 @@ class IPromptService;
 }
 
 // Both outlive the pages.
-std::vector<std::unique_ptr<CViewerPage>> MakeViewerPages(CDataLogFile& file, qor::IPromptService& prompts);
+std::vector<std::unique_ptr<CViewerPage>> MakeViewerPages(CViewerSession& session, qor::IPromptService& prompts);

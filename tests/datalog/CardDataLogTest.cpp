@@ -5,6 +5,7 @@
 #include "card/CardFileAccess.h"
 #include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerTexts.h"
 #include "link/CommInterface.h"
 #include "sim/DemoCard.h"
 #include "tests/datalog/LogFixtures.h"
@@ -27,14 +28,17 @@ struct Viewer {
     std::string Text() const
     {
         std::string text = reader.GetHeader() + "\n";
-        for (const CRecordView record : reader.Cache()) text += record.Line();
+        for (const CRecordView record : cache) text += record.Line();
         return text;
     }
+    // The cached indices as the viewer shows them.
+    std::string Set() const { return RecordSetText(cache.IndexRanges()); }
 
     CCommInterface comm;
     CCardFileAccess card;
     CCardDataLogSource source;
-    CDataLogFile reader{&source};
+    CRecordCache cache;
+    CDataLogFile reader{&source, cache};
 };
 
 TEST(CardDataLogTest, AllRecordsOfADemonstrationLogGiveBackTheFile)
@@ -48,7 +52,7 @@ TEST(CardDataLogTest, AllRecordsOfADemonstrationLogGiveBackTheFile)
         ASSERT_TRUE(v.reader.Open(log.name)) << log.name;
         EXPECT_EQ(v.reader.GetRecordCount(), log.records);
         EXPECT_EQ(v.reader.ReadRecords(ReadMode::All, 0), ReadResult::Complete);
-        EXPECT_EQ(v.reader.GetRecordSetText(), "(1 - " + std::to_string(log.records) + ")");
+        EXPECT_EQ(v.Set(), "(1 - " + std::to_string(log.records) + ")");
         EXPECT_TRUE(v.Text() == text) << log.name;
     }
 }
@@ -60,7 +64,7 @@ TEST(CardDataLogTest, RecordsThePanelAppendsWhileTheFileIsOpenAreSeen)
     Viewer v(sim.Port());
     ASSERT_TRUE(v.reader.Open("LOG.CSV"));
     v.reader.ReadRecords(ReadMode::Last, 0);
-    EXPECT_EQ(v.reader.GetRecordSetText(), "(91 - 100)");
+    EXPECT_EQ(v.Set(), "(91 - 100)");
     {
         std::ofstream out(sim.Path("LOG.CSV"), std::ios::binary | std::ios::app);
         for (std::uint32_t i = 101; i <= 103; ++i) out << logtest::RecordLine(i);
@@ -68,10 +72,10 @@ TEST(CardDataLogTest, RecordsThePanelAppendsWhileTheFileIsOpenAreSeen)
     }
     v.reader.ReadRecords(ReadMode::Last, 0);
     EXPECT_EQ(v.reader.GetRecordCount(), 103u);
-    EXPECT_EQ(v.reader.GetRecordSetText(), "(91 - 103)");
+    EXPECT_EQ(v.Set(), "(91 - 103)");
     EXPECT_EQ(v.reader.FormatRecordTime(v.reader.GetLastRecordTime()), "Mon, Feb 01, 2021, 10:01:43");
     EXPECT_EQ(v.reader.IsHeaderUnchanged(), true);
-    for (const CRecordView record : v.reader.Cache()) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
+    for (const CRecordView record : v.cache) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
 }
 
 TEST(CardDataLogTest, ShortReadsStillGiveWholeRecords)
@@ -84,8 +88,8 @@ TEST(CardDataLogTest, ShortReadsStillGiveWholeRecords)
     ASSERT_TRUE(v.reader.Open("LOG.CSV"));
     v.reader.SetReadCount(25);
     v.reader.ReadRecords(ReadMode::AtIndex, 20);
-    EXPECT_EQ(v.reader.GetRecordSetText(), "(20 - 44)");
-    for (const CRecordView record : v.reader.Cache())
+    EXPECT_EQ(v.Set(), "(20 - 44)");
+    for (const CRecordView record : v.cache)
         EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index(), true));
 }
 
@@ -101,8 +105,8 @@ TEST(CardDataLogTest, PanelThatGoesAwayInTheMiddleOfABlockLeavesCompleteRecordsO
     ASSERT_TRUE(v.reader.Open("LOG.CSV"));
     EXPECT_EQ(v.reader.ReadRecords(ReadMode::All, 0), ReadResult::Failed);
     // The records of the sixth read are not vouched for by a later answer.
-    EXPECT_EQ(v.reader.GetRecordSetText(), "(1 - 36)") << (5 * 254 - 1) / logtest::kRecordLength << " records in 5 reads";
-    for (const CRecordView record : v.reader.Cache()) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
+    EXPECT_EQ(v.Set(), "(1 - 36)") << (5 * 254 - 1) / logtest::kRecordLength << " records in 5 reads";
+    for (const CRecordView record : v.cache) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
     // The link's own text says why.
     EXPECT_FALSE(v.comm.GetErrorText().empty());
     EXPECT_EQ(v.reader.GetErrorText(), "Unable to read file LOG.CSV\n" + v.comm.GetErrorText());
@@ -125,6 +129,6 @@ TEST(CardDataLogTest, AnswersNoRequestAskedForNeverReachTheCache)
         EXPECT_EQ(v.reader.ReadRecords(ReadMode::All, 0), ReadResult::Failed);
         EXPECT_NE(v.reader.GetErrorText().find("(Incorrect message number)"), std::string::npos)
             << v.reader.GetErrorText();
-        for (const CRecordView record : v.reader.Cache()) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
+        for (const CRecordView record : v.cache) EXPECT_EQ(record.Line(), logtest::RecordLine(record.Index()));
     }
 }

@@ -4,6 +4,7 @@
 
 #include "datalog/DataLogFile.h"
 #include "datalog/ReadChoice.h"
+#include "datalog/ViewerTexts.h"
 #include "tests/datalog/LogFixtures.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,9 @@ using logtest::LogText;
 using logtest::RecordLine;
 
 // Every cached record is whole and sits under its true index.
-void ExpectTrueRecords(const CDataLogFile& reader, bool crlf = false)
+void ExpectTrueRecords(const CRecordCache& cache, bool crlf = false)
 {
-    for (const CRecordView record : reader.Cache()) {
+    for (const CRecordView record : cache) {
         EXPECT_EQ(record.Line(), RecordLine(record.Index(), crlf)) << "record " << record.Index();
         ASSERT_EQ(record.FieldCount(), 4u);
         EXPECT_EQ(std::stoul(std::string(record.Field(2))), record.Index());
@@ -31,7 +32,7 @@ void ExpectTrueRecords(const CDataLogFile& reader, bool crlf = false)
 }
 
 struct Reader {
-    explicit Reader(std::string content) : source(std::move(content)), reader(&source)
+    explicit Reader(std::string content) : source(std::move(content)), reader(&source, cache)
     {
         reader.SetProgress(source.Watcher());
     }
@@ -42,7 +43,11 @@ struct Reader {
         return reader.ReadRecords(mode, index);
     }
 
+    // The cached indices as the viewer shows them.
+    std::string Set() const { return RecordSetText(cache.IndexRanges()); }
+
     FakeLogSource source;
+    CRecordCache cache;
     CDataLogFile reader;
 };
 
@@ -117,8 +122,8 @@ TEST(DataLogFileTest, RecordOffsetsFollowFromHeaderAndRecordLength)
     r.Read(ReadMode::AtIndex, 1, 3);
     // The refresh reads record 5, then the request record 3, each from the byte before it.
     EXPECT_EQ(r.source.startSeeks, (std::vector<std::int32_t>{31 + 4 * 40 - 1, 111 - 1}));
-    ASSERT_EQ(r.reader.Cache().Size(), 1u);
-    EXPECT_EQ(r.reader.Cache().Front().Field(11), "3");
+    ASSERT_EQ(r.cache.Size(), 1u);
+    EXPECT_EQ(r.cache.Front().Field(11), "3");
 }
 
 TEST(DataLogFileTest, RefusedOrEmptyFileIsReportedWithTheSourcesText)
@@ -166,9 +171,9 @@ TEST(DataLogFileTest, OpenKeepsHeaderColumnsAndTheFirstRecordsTime)
     EXPECT_EQ(r.reader.FormatRecordTime(r.reader.GetFirstRecordTime()), "Mon, Feb 01, 2021, 10:00:01");
     r.Read(ReadMode::Last, 10);
     EXPECT_EQ(r.reader.FormatRecordTime(r.reader.GetLastRecordTime()), "Mon, Feb 01, 2021, 10:00:50");
-    EXPECT_EQ(r.reader.GetRecordSetText(), "(41 - 50)");
-    ExpectTrueRecords(r.reader, true);
-    EXPECT_EQ(r.reader.Cache().Back().Field(3), "5.00") << "the carriage return is trimmed from the last field";
+    EXPECT_EQ(r.Set(), "(41 - 50)");
+    ExpectTrueRecords(r.cache, true);
+    EXPECT_EQ(r.cache.Back().Field(3), "5.00") << "the carriage return is trimmed from the last field";
 }
 
 // Which records a request reads, with some of the window already cached.
@@ -193,12 +198,11 @@ TEST_P(WindowRulesTest, ReadsOnlyWhatTheCacheLacksAtTheWindowsEnds)
     Reader r(LogText(c.records));
     ASSERT_TRUE(r.Open());
     for (const Block& b : c.cachedBefore) r.reader.StoreRecords(b.first, b.records);
-    r.reader.UpdateRecordSetText();
     r.source.TakeBlocks();
     r.Read(c.mode, c.count, c.index);
     EXPECT_EQ(r.source.TakeBlocks(), c.read);
-    EXPECT_EQ(r.reader.GetRecordSetText(), c.recordSet);
-    ExpectTrueRecords(r.reader);
+    EXPECT_EQ(r.Set(), c.recordSet);
+    ExpectTrueRecords(r.cache);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,21 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"SeparateRuns", 100, {{1, 3}, {7, 1}}, ReadMode::AtIndex, 2, 9, {{9, 2}}, "(1 - 3) & (7) & (9 - 10)"}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(DataLogFileTest, WholeWindowCachedLeavesTheRecordSetTextAsItWas)
+TEST(DataLogFileTest, AWholeWindowCachedIsNotReadAgainButTheSizeIsAsked)
 {
     Reader r(LogText(40));
     ASSERT_TRUE(r.Open());
     r.Read(ReadMode::Last, 10);
-    EXPECT_EQ(r.reader.GetRecordSetText(), "(31 - 40)");
-    r.reader.StoreRecords(1, 2);  // a block outside a request does not touch the text
+    EXPECT_EQ(r.Set(), "(31 - 40)");
     r.source.TakeBlocks();
     r.Read(ReadMode::Last, 10);
     EXPECT_TRUE(r.source.TakeBlocks().empty());
-    EXPECT_EQ(r.reader.GetRecordSetText(), "(31 - 40)");
-    r.reader.UpdateRecordSetText();
-    EXPECT_EQ(r.reader.GetRecordSetText(), "(1 - 2) & (31 - 40)");
-    r.reader.ClearCache();
-    EXPECT_EQ(r.reader.GetRecordSetText(), "");
+    EXPECT_EQ(r.Set(), "(31 - 40)");
     EXPECT_EQ(r.source.endSeeks, 2u) << "one refresh per request, cached or not";
 }
 
@@ -252,13 +251,13 @@ TEST(DataLogFileTest, RecordsAppendedMeanwhileEndTheNextWindowAndCachedOnesStay)
     r.Read(ReadMode::Last, 10);
     EXPECT_EQ(r.source.TakeBlocks(), (std::vector<Block>{{101, 3}}));
     EXPECT_EQ(r.reader.GetRecordCount(), 103u);
-    EXPECT_EQ(r.reader.GetRecordSetText(), "(91 - 103)");
+    EXPECT_EQ(r.Set(), "(91 - 103)");
     EXPECT_EQ(r.reader.FormatRecordTime(r.reader.GetLastRecordTime()), "Mon, Feb 01, 2021, 10:01:43");
-    ExpectTrueRecords(r.reader);
+    ExpectTrueRecords(r.cache);
 
     // Reading 91..100 again does not replace what is cached.
     r.Read(ReadMode::AtIndex, 13, 91);
-    EXPECT_EQ((*r.reader.Cache().Find(95)).Field(0), "02/01/2021");
+    EXPECT_EQ((*r.cache.Find(95)).Field(0), "02/01/2021");
 }
 
 TEST(DataLogFileTest, FileThatShrankIsReadAsItIsNow)
@@ -269,14 +268,14 @@ TEST(DataLogFileTest, FileThatShrankIsReadAsItIsNow)
     r.source.Content().resize(logtest::kHeaderLength + 50 * logtest::kRecordLength + 7);
     r.Read(ReadMode::Last, 10);
     EXPECT_EQ(r.reader.GetRecordCount(), 50u);
-    EXPECT_EQ(r.reader.GetRecordSetText(), "(41 - 50) & (91 - 100)");
+    EXPECT_EQ(r.Set(), "(41 - 50) & (91 - 100)");
     // Cut back into its header: no records, nothing read, nothing changed.
     r.source.Content().resize(10);
     r.source.TakeBlocks();
     r.Read(ReadMode::All, 0);
     EXPECT_EQ(r.reader.GetRecordCount(), 0u);
     EXPECT_TRUE(r.source.TakeBlocks().empty());
-    EXPECT_EQ(r.reader.Cache().Size(), 20u);
+    EXPECT_EQ(r.cache.Size(), 20u);
 }
 
 TEST(DataLogFileTest, RefusedSeekReadsNothingForThatBlockAndSaysSo)
@@ -288,13 +287,13 @@ TEST(DataLogFileTest, RefusedSeekReadsNothingForThatBlockAndSaysSo)
     r.source.refusedSeeks.insert(logtest::kHeaderLength - 1);
     EXPECT_EQ(r.Read(ReadMode::AtIndex, 5, 11), ReadResult::Failed);
     EXPECT_EQ(r.reader.GetErrorText(), "Unable to read file LOG.CSV\nthe panel's reason");
-    EXPECT_TRUE(r.reader.Cache().Empty());
+    EXPECT_TRUE(r.cache.Empty());
     EXPECT_EQ(r.Read(ReadMode::First, 5), ReadResult::Failed);
-    EXPECT_TRUE(r.reader.Cache().Empty());
+    EXPECT_TRUE(r.cache.Empty());
     EXPECT_EQ(r.Read(ReadMode::AtIndex, 5, 12), ReadResult::Complete);
     EXPECT_EQ(r.reader.GetErrorText(), "");
-    EXPECT_EQ(r.reader.GetRecordSetText(), "(12 - 16)");
-    ExpectTrueRecords(r.reader);
+    EXPECT_EQ(r.Set(), "(12 - 16)");
+    ExpectTrueRecords(r.cache);
 }
 
 TEST(DataLogFileTest, PanelThatStopsInTheMiddleOfABlockLeavesOnlyCompleteRecordsAndSaysWhy)
@@ -312,9 +311,9 @@ TEST(DataLogFileTest, PanelThatStopsInTheMiddleOfABlockLeavesOnlyCompleteRecords
         EXPECT_EQ(r.reader.GetErrorText(), "Unable to read file LOG.CSV\nIncorrect Communication Packet  (Time Out Error).");
         // The records the last answer completed are not vouched for by a later one.
         const std::size_t records = (19 * readSize - 1) / logtest::kRecordLength;
-        EXPECT_EQ(r.reader.Cache().Size(), records) << readSize << "-byte reads";
-        EXPECT_EQ(r.reader.GetRecordSetText(), records == 0 ? "" : "(1 - " + std::to_string(records) + ")");
-        ExpectTrueRecords(r.reader);
+        EXPECT_EQ(r.cache.Size(), records) << readSize << "-byte reads";
+        EXPECT_EQ(r.Set(), records == 0 ? "" : "(1 - " + std::to_string(records) + ")");
+        ExpectTrueRecords(r.cache);
     }
 }
 
@@ -331,9 +330,9 @@ TEST(DataLogFileTest, DamagedLinesAreSkippedAndTheOthersKeepTheirIndex)
     ASSERT_TRUE(r.Open());
     r.Read(ReadMode::All, 0);
     std::vector<std::uint32_t> indices;
-    for (const CRecordView record : r.reader.Cache()) indices.push_back(record.Index());
+    for (const CRecordView record : r.cache) indices.push_back(record.Index());
     EXPECT_EQ(indices, (std::vector<std::uint32_t>{1, 2, 3, 5, 8, 10, 11, 12}));
-    ExpectTrueRecords(r.reader, true);
+    ExpectTrueRecords(r.cache, true);
 }
 
 // The index of every whole record line of `text` (by the Index field it carries): that of the
@@ -406,7 +405,7 @@ TEST_P(ShiftedLinesTest, EveryRecordAfterTheDamageIsCachedOnceUnderItsSlot)
                     wanted.insert(*it);
             }
             std::map<std::uint32_t, std::uint32_t> cached;
-            for (const CRecordView record : r.reader.Cache()) {
+            for (const CRecordView record : r.cache) {
                 const auto number = static_cast<std::uint32_t>(std::stoul(std::string(record.Field(2))));
                 EXPECT_EQ(record.Line(), RecordLine(number));
                 cached[record.Index()] = number;
@@ -436,9 +435,9 @@ TEST(DataLogFileTest, StopAskedForEndsTheReadAfterThatChunkKeepingWhatCame)
     r.reader.SetProgress(&progress);
     EXPECT_EQ(r.Read(ReadMode::All, 0), ReadResult::Stopped);
     EXPECT_EQ(progress.positions.size(), 4u);
-    EXPECT_EQ(r.reader.GetRecordSetText(), "(1 - 21)");
+    EXPECT_EQ(r.Set(), "(1 - 21)");
     EXPECT_EQ(r.reader.GetErrorText(), "");
-    ExpectTrueRecords(r.reader);
+    ExpectTrueRecords(r.cache);
 }
 
 // Answers that cannot be right fail the request with what the panel said, never a silent gap.
@@ -470,8 +469,8 @@ TEST(DataLogFileTest, AnswersThatMakeNoSenseFailTheReadSayingWhatThePanelAnswere
         c.fault(r.source);
         EXPECT_EQ(r.Read(ReadMode::All, 0), ReadResult::Failed) << c.name;
         EXPECT_EQ(r.reader.GetErrorText(), c.text) << c.name;
-        EXPECT_EQ(r.reader.GetRecordSetText(), c.recordSet) << c.name;
-        ExpectTrueRecords(r.reader);
+        EXPECT_EQ(r.Set(), c.recordSet) << c.name;
+        ExpectTrueRecords(r.cache);
     }
 }
 
@@ -482,12 +481,12 @@ TEST(DataLogFileTest, HugeReportedSizeAllocatesOnlyWhatArrives)
     ASSERT_TRUE(r.Open());
     EXPECT_EQ(r.reader.GetRecordCount(), (2'000'000'000u - logtest::kHeaderLength) / logtest::kRecordLength);
     std::size_t most = 0;
-    r.source.onRead = [&] { most = std::max(most, r.reader.Cache().AllocatedBytes()); };
+    r.source.onRead = [&] { most = std::max(most, r.cache.AllocatedBytes()); };
     EXPECT_EQ(r.Read(ReadMode::All, 0), ReadResult::Failed);
     EXPECT_EQ(r.reader.GetErrorText(),
               "Unable to read file LOG.CSV\nThe panel ended LOG.CSV at byte 10521; its size was given as 2000000000 bytes.");
-    EXPECT_EQ(r.reader.GetRecordSetText(), "(1 - 300)");
-    ExpectTrueRecords(r.reader);
+    EXPECT_EQ(r.Set(), "(1 - 300)");
+    ExpectTrueRecords(r.cache);
     // 300 records of 35 bytes with four field ranges each, grown by doubling.
     EXPECT_LT(most, 2 * 300 * (35 + 4 * 8) + 1024);
 }
@@ -507,48 +506,6 @@ TEST(DataLogFileTest, ProgressCountsRecordsPerChunk)
               progress.statuses.end());
 }
 
-TEST(DataLogFileTest, ResetFilterDateRangeTakesTheCachedEndsOrTheFilesEnds)
-{
-    Reader r(LogText(30));
-    ASSERT_TRUE(r.Open());
-    r.reader.ResetFilterDateRange();
-    EXPECT_EQ(r.reader.GetFilter().m_dateFrom, r.reader.GetFirstRecordTime());
-    r.Read(ReadMode::AtIndex, 5, 10);
-    r.reader.ResetFilterDateRange();
-    EXPECT_EQ(r.reader.GetFilter().m_dateFrom, (SYSTEMTIME{2021, 2, 1, 1, 10, 0, 10, 0}));
-    EXPECT_EQ(r.reader.GetFilter().m_dateTo, (SYSTEMTIME{2021, 2, 1, 1, 10, 0, 14, 0}));
-}
-
-TEST(DataLogFileTest, FilteredOutAsksTheFilterWithTheRecordsTimeAndFields)
-{
-    Reader r(LogText(30));
-    ASSERT_TRUE(r.Open());
-    r.Read(ReadMode::All, 0);
-    CRecordFilter filter;
-    filter.m_bEnabled = true;
-    filter.m_bDateRange = true;
-    filter.m_nCondition = kConditionLess;
-    filter.m_dateFrom = {2021, 2, 1, 1, 10, 0, 20, 0};
-    filter.m_conditions = {{0, false, TagCondition::kNumeric, kConditionEqual, 5, 0}};
-    r.reader.SetFilter(filter);
-    std::vector<std::uint32_t> shown;
-    for (const CRecordView record : r.reader.Cache())
-        if (!r.reader.IsRecordFilteredOut(record)) shown.push_back(record.Index());
-    EXPECT_EQ(shown, (std::vector<std::uint32_t>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
-}
-
-TEST(DataLogFileTest, FormatShowsMillisecondsAfterTheLatestParseHadThem)
-{
-    Reader r(LogText(3));
-    ASSERT_TRUE(r.Open());
-    const SYSTEMTIME plain = r.reader.ParseLineTime("10/8/19,6:35:28,1");
-    EXPECT_EQ(r.reader.FormatRecordTime(plain), "Tue, Oct 08, 2019, 06:35:28");
-    r.reader.ParseRecordTime(std::vector<std::string>{"10/8/19", "6:35:28:42", "1"});
-    EXPECT_EQ(r.reader.FormatRecordTime(plain), "Tue, Oct 08, 2019, 06:35:28:000");
-    EXPECT_EQ(r.reader.ParseRecordTime(std::vector<std::string>{"10/8/19", "6:35:28:42"}), SYSTEMTIME{});
-    EXPECT_EQ(r.reader.FormatRecordTime(plain), "Tue, Oct 08, 2019, 06:35:28");
-}
-
 TEST(DataLogFileTest, NegativeCountReadsTheRecordsEndingAtTheStartIndex)
 {
     Reader r(LogText(250));
@@ -563,9 +520,9 @@ TEST(DataLogFileTest, NegativeCountReadsTheRecordsEndingAtTheStartIndex)
         READ_REQUEST request;
         READ_REFUSAL refusal;
         ASSERT_TRUE(MakeReadRequest(choice, r.reader.GetRecordCount(), request, refusal)) << refusal.text;
-        r.reader.ClearCache();
+        r.cache.Clear();
         RunReadRequest(r.reader, request);
-        EXPECT_EQ(r.reader.GetRecordSetText(), set);
+        EXPECT_EQ(r.Set(), set);
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include "views/ChartText.h"
 
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 
 #include <gtest/gtest.h>
 
@@ -136,21 +136,23 @@ TEST(ChartText, UtcOffsetIsThatOfStandardTimeWhateverTheSeason)
 
 // A log in memory with the records read into the cache. Records must share one length.
 struct Log {
-    explicit Log(std::string text) : source(std::move(text)), file(&source)
+    explicit Log(std::string text) : source(std::move(text)), session(&source), file(session.Reader())
     {
         EXPECT_TRUE(file.Open("LOG1.CSV"));
         file.SetReadCount(file.GetRecordCount());
         file.ReadRecords(ReadMode::All, 0);
+        session.NoteCacheChanged();
     }
     std::string Series(std::int32_t offset = 0)
     {
         std::string out;
-        EXPECT_TRUE(BuildChartSeries(file, offset, out));
+        EXPECT_TRUE(BuildChartSeries(session, offset, out));
         return out;
     }
 
     CMemoryDataLogSource source;
-    CDataLogFile file;
+    CViewerSession session;
+    CDataLogFile& file;
 };
 
 // The first tag is Temp "C", quoted as CSV writes it.
@@ -175,7 +177,7 @@ TEST(ChartSeries, AppendsToWhatTheTextHolds)
 {
     Log log(kThree);
     std::string out = "x=";
-    ASSERT_TRUE(BuildChartSeries(log.file, 0, out));
+    ASSERT_TRUE(BuildChartSeries(log.session, 0, out));
     EXPECT_EQ(out.rfind("x=[{\"name\":", 0), 0u);
 }
 
@@ -190,20 +192,20 @@ TEST(ChartSeries, TheFilterDecidesWhichRecordsAreCharted)
     condition.m_nCondition = kConditionGreater;
     condition.m_dLow = 0;
     filter.m_conditions.push_back(condition);
-    log.file.SetFilter(filter);
+    log.session.SetFilter(filter);
     EXPECT_EQ(log.Series(), "[{\"name\":\"Temp \\\"C\\\"\",\"data\":[[1570516528000,12.5]]},"
                             "{\"name\":\"Valve\\\\1\",\"data\":[[1570516528000,1]]},"
                             "{\"name\":\"<b>x</b>\",\"data\":[[1570516528000,0]]}]");
 
     // Every record filtered out: every series is empty.
     filter.m_conditions[0].m_dLow = 100;
-    log.file.SetFilter(filter);
+    log.session.SetFilter(filter);
     EXPECT_EQ(log.Series(), "[{\"name\":\"Temp \\\"C\\\"\",\"data\":[]},{\"name\":\"Valve\\\\1\",\"data\":[]},"
                             "{\"name\":\"<b>x</b>\",\"data\":[]}]");
 
     // Filtering off again shows them all.
     filter.m_bEnabled = false;
-    log.file.SetFilter(filter);
+    log.session.SetFilter(filter);
     EXPECT_NE(log.Series().find("[1570516548000,0]]}]"), std::string::npos);
 }
 
@@ -223,8 +225,8 @@ TEST(ChartSeries, MillisecondsCountAndAreNoticed)
             "10/08/2019,06:35:28:250,1\n"
             "10/08/2019,06:35:28:750,2\n");
     EXPECT_EQ(log.Series(), "[{\"name\":\"A\",\"data\":[[1570516528250,1],[1570516528750,2]]}]");
-    EXPECT_TRUE(CacheHasMilliseconds(log.file));
-    EXPECT_FALSE(CacheHasMilliseconds(Log(kThree).file));
+    EXPECT_TRUE(log.file.HasMilliseconds());
+    EXPECT_FALSE(Log(kThree).file.HasMilliseconds());
 }
 
 TEST(ChartSeries, AClosedFileLeavesTheTextAsItWas)
@@ -232,7 +234,7 @@ TEST(ChartSeries, AClosedFileLeavesTheTextAsItWas)
     Log log(kThree);
     log.file.Close();
     std::string out = "unchanged";
-    EXPECT_FALSE(BuildChartSeries(log.file, 0, out));
+    EXPECT_FALSE(BuildChartSeries(log.session, 0, out));
     EXPECT_EQ(out, "unchanged");
 }
 
@@ -249,7 +251,7 @@ TEST(ChartSeries, ProgressCoversEveryPointOfEveryTag)
     std::uint64_t lastTotal = 0;
     int calls = 0;
     std::string out;
-    ASSERT_TRUE(BuildChartSeries(log.file, 0, out, [&](std::uint64_t done, std::uint64_t total) {
+    ASSERT_TRUE(BuildChartSeries(log.session, 0, out, [&](std::uint64_t done, std::uint64_t total) {
         EXPECT_GE(done, lastDone);
         lastDone = done;
         lastTotal = total;
@@ -263,7 +265,7 @@ TEST(ChartSeries, ProgressCoversEveryPointOfEveryTag)
     // Stopped at its second report: nothing is given back.
     std::string stopped = "kept";
     calls = 0;
-    EXPECT_FALSE(BuildChartSeries(log.file, 0, stopped, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }));
+    EXPECT_FALSE(BuildChartSeries(log.session, 0, stopped, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(stopped, "kept");
 }
@@ -281,7 +283,7 @@ std::string Cell(const std::string& text)
 TEST(PrintHtml, FileNameAloneWhileFilteringIsOff)
 {
     Log log(kThree);
-    EXPECT_EQ(BuildPrintHtml(log.file),
+    EXPECT_EQ(BuildPrintHtml(log.session),
               "<div id =\"PrintChart\" align=\"center\"><div id =\"PrintChart\" align=\"center\"><div id=\"FileName\" "
               "align=\"center\" style=\"color: rgb(51, 51, 51);font-size: 11px; \t\t\t\t\t\t\t\tfont-family: Dosis, "
               "sans-serif;font-weight: bold; fill: #333333;\">FileName:LOG1.CSV</div></br></div>");
@@ -292,8 +294,8 @@ TEST(PrintHtml, FilteringOnWithoutConditionsClosesAnEmptyTable)
     Log log(kThree);
     CRecordFilter filter;
     filter.m_bEnabled = true;
-    log.file.SetFilter(filter);
-    const std::string html = BuildPrintHtml(log.file);
+    log.session.SetFilter(filter);
+    const std::string html = BuildPrintHtml(log.session);
     EXPECT_EQ(html.find("<table"), std::string::npos);
     EXPECT_NE(html.find("FileName:LOG1.CSV</div></table></div></br></div>"), std::string::npos);
 }
@@ -320,9 +322,9 @@ TEST(PrintHtml, FilterRowsWithEveryTextEscaped)
     range.m_dLow = -2.5;
     range.m_dHigh = 40;
     filter.m_conditions = {range, hide};
-    log.file.SetFilter(filter);
+    log.session.SetFilter(filter);
 
-    const std::string html = BuildPrintHtml(log.file);
+    const std::string html = BuildPrintHtml(log.session);
     const std::string heading = "<tr><th " + kStyle + ">Filters</th><th " + kStyle + ">Show/Hide</th><th " + kStyle +
                                 ">DataType</th><th " + kStyle + ">Condition</th><th " + kStyle + ">Low limit</th><th " +
                                 kStyle + ">High Limit</th></tr>";
@@ -362,8 +364,8 @@ TEST(PrintHtml, LimitsArePrintedWhole)
         CRecordFilter filter;
         filter.m_bEnabled = true;
         filter.m_conditions.push_back({.m_nTag = 0, .m_nCondition = kConditionInRange, .m_dLow = c.low, .m_dHigh = c.high});
-        log.file.SetFilter(filter);
-        const std::string html = BuildPrintHtml(log.file);
+        log.session.SetFilter(filter);
+        const std::string html = BuildPrintHtml(log.session);
         EXPECT_NE(html.find(Cell("In the range") + c.expected + "</tr>"), std::string::npos) << c.low << '\n' << html;
     }
 }
@@ -371,9 +373,10 @@ TEST(PrintHtml, LimitsArePrintedWhole)
 TEST(PrintHtml, TheFileNameIsText)
 {
     CMemoryDataLogSource source(kThree);
-    CDataLogFile file(&source);
+    CViewerSession session(&source);
+    CDataLogFile& file = session.Reader();
     ASSERT_TRUE(file.Open("<img src=x onerror=alert(1)>&.CSV"));
-    const std::string html = BuildPrintHtml(file);
+    const std::string html = BuildPrintHtml(session);
     EXPECT_NE(html.find("FileName:&lt;img src=x onerror=alert(1)&gt;&amp;.CSV</div>"), std::string::npos) << html;
 }
 

@@ -5,8 +5,8 @@
 
 #include "views/FileDataChartPage.h"
 
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "resources/ViewerTemplates.h"
 #include "tests/support/FakeDialogView.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -41,8 +41,8 @@ struct GraphViewer {
     {
         EXPECT_TRUE(m_file.Open("LOG1.CSV"));
         std::vector<std::unique_ptr<CViewerPage>> pages;
-        pages.push_back(std::make_unique<CFileDataReadPage>(&m_file, m_prompts));
-        auto chart = std::make_unique<CFileDataChartPage>(&m_file, 0);
+        pages.push_back(std::make_unique<CFileDataReadPage>(&m_session, m_prompts));
+        auto chart = std::make_unique<CFileDataChartPage>(&m_session, 0);
         m_chart = chart.get();
         pages.push_back(std::move(chart));
         m_sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", std::move(pages));
@@ -71,7 +71,8 @@ struct GraphViewer {
 
     qortest::ScriptedPrompts m_prompts;
     CMemoryDataLogSource m_source{kLog};
-    CDataLogFile m_file{&m_source};
+    CViewerSession m_session{&m_source};
+    CDataLogFile& m_file = m_session.Reader();
     CFileDataChartPage* m_chart = nullptr;
     std::unique_ptr<CFileDataSheet> m_sheet;
     FakeDialogView m_view{qor::FileDataSheetTemplate()};
@@ -93,7 +94,7 @@ TEST_F(GraphView, BuildsOnActivationAndLocksTheViewerUntilThePageHasDrawn)
     EXPECT_EQ(chart.ChartGetData(),
               "[{\"name\":\"Temp\",\"data\":[[1570516528000,12.5],[1570516538000,13],[1570516548000,13.5]]},"
               "{\"name\":\"Valve\",\"data\":[[1570516528000,1],[1570516538000,0],[1570516548000,1]]}]");
-    EXPECT_FALSE(m_file.IsGraphViewDirty());
+    EXPECT_FALSE(m_session.IsGraphViewDirty());
     EXPECT_TRUE(chart.IsLoading());
     EXPECT_FALSE(m_view.IsWindowEnabled());
     ASSERT_NE(page.Modeless(), nullptr);
@@ -121,7 +122,7 @@ TEST_F(GraphView, EscapeStopsTheBuildOrTheWaitForThePageAndTheViewerTakesInputAg
     };
     page.RunDeferred();
     EXPECT_EQ(page.WebLoads(kChart), 0);
-    EXPECT_TRUE(m_file.IsGraphViewDirty());
+    EXPECT_TRUE(m_session.IsGraphViewDirty());
     EXPECT_EQ(page.Modeless(), nullptr);
     EXPECT_TRUE(m_view.IsWindowEnabled());
 
@@ -138,7 +139,7 @@ TEST_F(GraphView, EscapeStopsTheBuildOrTheWaitForThePageAndTheViewerTakesInputAg
     EXPECT_FALSE(chart.IsLoading());
     EXPECT_EQ(page.Modeless(), nullptr);
     EXPECT_TRUE(m_view.IsWindowEnabled());
-    EXPECT_FALSE(m_file.IsGraphViewDirty());
+    EXPECT_FALSE(m_session.IsGraphViewDirty());
     Drawn(page);
     EXPECT_TRUE(chart.HasDrawn());
     EXPECT_TRUE(m_view.IsWindowEnabled());
@@ -200,7 +201,7 @@ TEST_F(GraphView, ZoomAndHiddenSeriesSurviveSwitchesAndRebuilds)
     EXPECT_TRUE(m_view.IsShown(kGraphType));
     EXPECT_EQ(m_view.GetText(kGraphType), "Bar Graph");
     const std::string data(chart.ChartGetData());
-    m_file.ClearCache();
+    m_session.ClearCache();
     m_view.Click(kGraphType);
     EXPECT_EQ(m_view.GetText(kGraphType), "Line Graph");
     EXPECT_EQ(page.WebLoads(kChart), 2);
@@ -213,7 +214,7 @@ TEST_F(GraphView, ZoomAndHiddenSeriesSurviveSwitchesAndRebuilds)
     Drawn(page);
 
     // A rebuild after the cache changed keeps them too.
-    m_file.SetGraphViewDirty(true);
+    m_session.SetGraphViewDirty(true);
     m_view.ClickTab(kTabControl, 0);
     m_view.ClickTab(kTabControl, 1);
     page.RunDeferred();
@@ -423,28 +424,30 @@ TEST_F(GraphView, AChartWithoutPointsSaysWhy)
     CRecordFilter filter;
     filter.m_bEnabled = true;
     filter.m_conditions.push_back({.m_nTag = 0, .m_nCondition = kConditionGreater, .m_dLow = 100});
-    m_file.SetFilter(filter);
+    m_session.SetFilter(filter);
     chart.RefreshChart();
     EXPECT_EQ(emptyText(page), "\"The filter lets none of the cached records through.\"");
     EXPECT_NE(Text(page.FetchWeb(kChart, "series.js")).find("\"names\":[\"Temp\",\"Valve\"],\"points\":0,"),
               std::string::npos);
     Drawn(page);
 
-    m_file.ClearCache();
+    m_session.ClearCache();
     chart.RefreshChart();
     EXPECT_EQ(emptyText(page), "\"No records are cached. Read records on the Read Data page.\"");
     Drawn(page);
 
     // Records without a real date and time, and no filter.
     CMemoryDataLogSource source("Date,Time,Temp\n10/08/2019,26:35:28,12.5\n02/30/2019,06:35:28,12.5\n");
-    CDataLogFile file(&source);
+    CViewerSession session(&source);
+    CDataLogFile& file = session.Reader();
     ASSERT_TRUE(file.Open("BAD.CSV"));
     file.SetReadCount(2);
     file.ReadRecords(ReadMode::All, 0);
-    ASSERT_EQ(file.Cache().Size(), 2u);
+    session.NoteCacheChanged();
+    ASSERT_EQ(session.Cache().Size(), 2u);
     FakeDialogView view(qor::GraphViewPageTemplate());
     FakeDialogView sheet(qor::FileDataSheetTemplate());
-    CFileDataChartDlg bad(view, kChart, sheet, &file, 0);
+    CFileDataChartDlg bad(view, kChart, sheet, &session, 0);
     bad.OnInitDialog();
     bad.RefreshChart();
     EXPECT_EQ(bad.EmptyChartText(), "None of the cached records has a valid date and time.");
@@ -455,7 +458,7 @@ TEST_F(GraphView, PrintPutsEscapedMarkupBeforeTheChartInPlaceOfAnEarlierOne)
     CRecordFilter filter;
     filter.m_bEnabled = true;
     filter.m_conditions.push_back({.m_nTag = 1});
-    m_file.SetFilter(filter);
+    m_session.SetFilter(filter);
 
     FakeDialogView& page = ShowGraph();
     Drawn(page);
@@ -492,13 +495,15 @@ TEST(GraphViewFormats, MillisecondsAddToBothFormats)
 {
     qortest::ScriptedPrompts prompts;
     CMemoryDataLogSource source("Date,Time,A\n10/08/2019,06:35:28:250,1\n10/08/2019,06:35:28:750,2\n");
-    CDataLogFile file(&source);
+    CViewerSession session(&source);
+    CDataLogFile& file = session.Reader();
     ASSERT_TRUE(file.Open("MS.CSV"));
     file.SetReadCount(2);
     file.ReadRecords(ReadMode::All, 0);
+    session.NoteCacheChanged();
     FakeDialogView view(qor::GraphViewPageTemplate());
     FakeDialogView sheet(qor::FileDataSheetTemplate());
-    CFileDataChartDlg chart(view, kChart, sheet, &file, 0);
+    CFileDataChartDlg chart(view, kChart, sheet, &session, 0);
     chart.OnInitDialog();
     EXPECT_EQ(chart.GetChartOutputFormat(), "%b%d,%Y %H:%M:%S:%L");
     EXPECT_EQ(chart.GetChartInputFormat(), "%m/%d/%Y %H:%M:%S:%L");

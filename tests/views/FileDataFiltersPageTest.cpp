@@ -6,8 +6,8 @@
 
 #include "views/FileDataFiltersPage.h"
 
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "resources/FiltersTemplates.h"
 #include "resources/ViewerTemplates.h"
 #include "tests/support/FakeDialogView.h"
@@ -72,7 +72,7 @@ struct FiltersViewer {
     {
         m_source.Content() = log;
         ASSERT_TRUE(m_file.Open("LOG1.CSV"));
-        m_sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", MakeViewerPages(m_file, m_prompts));
+        m_sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", MakeViewerPages(m_session, m_prompts));
         m_view.Open(*m_sheet);
         m_view.ClickTab(kTabControl, 1);
         m_page = m_view.Page(kTabControl, 1);
@@ -95,11 +95,11 @@ struct FiltersViewer {
 
     void ClearFlags()
     {
-        m_file.SetDataViewDirty(false);
-        m_file.SetGraphViewDirty(false);
+        m_session.SetDataViewDirty(false);
+        m_session.SetGraphViewDirty(false);
     }
 
-    bool Flags() const { return m_file.IsDataViewDirty() || m_file.IsGraphViewDirty(); }
+    bool Flags() const { return m_session.IsDataViewDirty() || m_session.IsGraphViewDirty(); }
 
     void CheckTag(int row) { m_page->ClickGridCell(kGrid, row, Page::kColTag); }
 
@@ -146,7 +146,8 @@ struct FiltersViewer {
 
     qortest::ScriptedPrompts m_prompts;
     CMemoryDataLogSource m_source;
-    CDataLogFile m_file{&m_source};
+    CViewerSession m_session{&m_source};
+    CDataLogFile& m_file = m_session.Reader();
     std::unique_ptr<CFileDataSheet> m_sheet;
     FakeDialogView m_view{qor::FileDataSheetTemplate()};
     FakeDialogView* m_page = nullptr;
@@ -468,7 +469,7 @@ TEST_F(FiltersPage, RefusesTheFirstFaultInCheckOrderWithOneMessageAndStoresNothi
         c.set(t);
         t.m_prompts.Clear();
         t.ClearFlags();
-        const CRecordFilter before = t.m_file.GetFilter();
+        const CRecordFilter before = t.m_session.GetFilter();
 
         EXPECT_FALSE(t.Leave());
         ASSERT_EQ(t.m_prompts.Messages().size(), 1u);
@@ -479,8 +480,8 @@ TEST_F(FiltersPage, RefusesTheFirstFaultInCheckOrderWithOneMessageAndStoresNothi
             EXPECT_EQ(t.m_page->GridSelectedRow(kGrid), c.cell.first);
             EXPECT_EQ(t.m_page->GridFocusCell(kGrid), c.cell);
         }
-        EXPECT_EQ(t.m_file.GetFilter(), before);
-        EXPECT_EQ(t.m_file.GetFilter().m_bEnabled, false);
+        EXPECT_EQ(t.m_session.GetFilter(), before);
+        EXPECT_EQ(t.m_session.GetFilter().m_bEnabled, false);
         EXPECT_FALSE(t.Flags());
 
         // Closing the viewer is refused alike.
@@ -578,7 +579,7 @@ TEST_F(FiltersPage, AcceptsWhatTheChecksAllow)
         c.set(t);
         EXPECT_TRUE(t.Leave());
         EXPECT_TRUE(t.m_prompts.Messages().empty()) << t.m_prompts.Messages()[0].text;
-        EXPECT_TRUE(t.m_file.GetFilter().m_bEnabled);
+        EXPECT_TRUE(t.m_session.GetFilter().m_bEnabled);
     }
 }
 
@@ -596,8 +597,8 @@ TEST_F(FiltersPage, ReadsLimitsAsWholeNumbers)
     for (const Case& c : cases) {
         Edit(0, 4, c.text);
         EXPECT_TRUE(Leave()) << c.text;
-        ASSERT_EQ(m_file.GetFilter().m_conditions.size(), 1u);
-        EXPECT_DOUBLE_EQ(m_file.GetFilter().m_conditions[0].m_dLow, c.value) << c.text;
+        ASSERT_EQ(m_session.GetFilter().m_conditions.size(), 1u);
+        EXPECT_DOUBLE_EQ(m_session.GetFilter().m_conditions[0].m_dLow, c.value) << c.text;
         Return();
     }
     EXPECT_TRUE(m_prompts.Messages().empty());
@@ -636,13 +637,13 @@ TEST_F(FiltersPage, StoresTheDateConditionAndOneConditionPerCheckedRowInTagOrder
         {1, false, TagCondition::kDiscrete, kConditionEqual, 1, 0},
         {2, true, TagCondition::kNumeric, kConditionInRange, 10, 40},
     };
-    const CRecordFilter& stored = m_file.GetFilter();
+    const CRecordFilter& stored = m_session.GetFilter();
     EXPECT_EQ(stored, expected);
     // Equality skips nothing that matters here: the day of the week is that of the date.
     EXPECT_EQ(stored.m_dateFrom.wDayOfWeek, 2);
     EXPECT_EQ(stored.m_dateTo.wMilliseconds, 0);
-    EXPECT_TRUE(m_file.IsDataViewDirty());
-    EXPECT_TRUE(m_file.IsGraphViewDirty());
+    EXPECT_TRUE(m_session.IsDataViewDirty());
+    EXPECT_TRUE(m_session.IsGraphViewDirty());
     EXPECT_TRUE(m_prompts.Messages().empty());
 }
 
@@ -661,8 +662,8 @@ TEST_F(FiltersPage, MarksTheViewsOnlyWhenTheSettingsChange)
     m_page->Click(kFilter);
     CheckTag(0);
     EXPECT_TRUE(Leave());
-    EXPECT_TRUE(m_file.IsDataViewDirty());
-    EXPECT_TRUE(m_file.IsGraphViewDirty());
+    EXPECT_TRUE(m_session.IsDataViewDirty());
+    EXPECT_TRUE(m_session.IsGraphViewDirty());
     ClearFlags();
     Return();
     EXPECT_TRUE(Leave());
@@ -685,8 +686,8 @@ TEST_F(FiltersPage, MarksTheViewsOnlyWhenTheSettingsChange)
     Return();
     Edit(0, 4, "3");
     EXPECT_TRUE(Leave());
-    EXPECT_TRUE(m_file.IsDataViewDirty());
-    EXPECT_TRUE(m_file.IsGraphViewDirty());
+    EXPECT_TRUE(m_session.IsDataViewDirty());
+    EXPECT_TRUE(m_session.IsGraphViewDirty());
     EXPECT_TRUE(m_prompts.Messages().empty());
 }
 
@@ -699,7 +700,7 @@ TEST_F(FiltersPage, UncheckedFilterStoresFilteringOffWhateverTheOtherControlsSay
     CheckTag(0);
     Edit(0, 4, "21");
     ASSERT_TRUE(Leave());
-    ASSERT_TRUE(m_file.GetFilter().m_bEnabled);
+    ASSERT_TRUE(m_session.GetFilter().m_bEnabled);
     ClearFlags();
 
     Return();
@@ -707,18 +708,18 @@ TEST_F(FiltersPage, UncheckedFilterStoresFilteringOffWhateverTheOtherControlsSay
     SetFrom(Date(1), Time(0, 0, 0));
     m_page->Click(kFilter);
     EXPECT_TRUE(Leave());
-    const CRecordFilter& stored = m_file.GetFilter();
+    const CRecordFilter& stored = m_session.GetFilter();
     EXPECT_FALSE(stored.m_bEnabled);
     EXPECT_FALSE(stored.m_bDateRange);
     EXPECT_TRUE(stored.m_bShow);
     EXPECT_EQ(stored.m_nCondition, kConditionInRange);
     EXPECT_TRUE(stored.m_conditions.empty());
     EXPECT_EQ(stored.m_dateFrom, (SYSTEMTIME{2019, 10, 2, 1, 0, 0, 0, 0}));
-    EXPECT_TRUE(m_file.IsDataViewDirty());
-    EXPECT_TRUE(m_file.IsGraphViewDirty());
+    EXPECT_TRUE(m_session.IsDataViewDirty());
+    EXPECT_TRUE(m_session.IsGraphViewDirty());
     EXPECT_TRUE(m_prompts.Messages().empty());
     // Filtering off shows every cached record.
-    for (const CRecordView record : m_file.Cache()) EXPECT_FALSE(m_file.IsRecordFilteredOut(record));
+    for (const CRecordView record : m_session.Cache()) EXPECT_FALSE(m_session.IsRecordFilteredOut(record));
 }
 
 TEST_F(FiltersPage, ClosingTheViewerStoresTheSettings)
@@ -728,8 +729,8 @@ TEST_F(FiltersPage, ClosingTheViewerStoresTheSettings)
     CheckTag(0);
     m_view.Click(qor::kIdCancel);
     EXPECT_FALSE(m_view.IsOpen());
-    EXPECT_TRUE(m_file.GetFilter().m_bEnabled);
-    EXPECT_EQ(m_file.GetFilter().m_conditions.size(), 1u);
+    EXPECT_TRUE(m_session.GetFilter().m_bEnabled);
+    EXPECT_EQ(m_session.GetFilter().m_conditions.size(), 1u);
 }
 
 TEST_F(FiltersPage, WithAnEmptyCacheTheFilesFirstAndLastRecordsBoundTheDates)

@@ -7,8 +7,8 @@
 
 #include "views/FileDataPage.h"
 
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "resources/ViewerTemplates.h"
 #include "tests/support/FakeDialogView.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -64,10 +64,8 @@ SYSTEMTIME Time(std::string_view time)
 
 // One viewer: a log held in memory, its reader and the sheet with the test view.
 struct Viewer {
-    Viewer() : file(&source) {}
-
     CMemoryDataLogSource source;
-    CDataLogFile file;
+    CViewerSession session{&source};
     std::unique_ptr<CFileDataSheet> sheet;
     FakeDialogView view{qor::FileDataSheetTemplate()};
 };
@@ -84,13 +82,15 @@ protected:
         for (const std::string& r : records) text += r;
         m_viewer->source.Content() = text;
         ASSERT_TRUE(File().Open(name));
-        m_viewer->sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", MakeViewerPages(File(), m_prompts));
+        m_viewer->sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", MakeViewerPages(Session(), m_prompts));
         Sheet().Open(*m_viewer->sheet);
         File().ReadRecords(ReadMode::All, 0);
-        ASSERT_EQ(File().Cache().Size(), records.size());
+        Session().NoteCacheChanged();
+        ASSERT_EQ(Session().Cache().Size(), records.size());
     }
 
-    CDataLogFile& File() const { return m_viewer->file; }
+    CDataLogFile& File() const { return m_viewer->session.Reader(); }
+    CViewerSession& Session() const { return m_viewer->session; }
     FakeDialogView& Sheet() const { return m_viewer->view; }
     CFileDataPage& Page() const { return dynamic_cast<CFileDataPage&>(m_viewer->sheet->GetPage(kDataViewPage)); }
 
@@ -145,7 +145,7 @@ TEST_F(DataViewPage, ShowsTheCachedRecordsTheFilterLetsThroughWithColumnsSizedFr
                                {"3", "Tue, Oct 08, 2019, 06:35:48", "100", "x", "W"},
                                {"4", "Tue, Oct 08, 2019, 06:35:58", "7", "say \"hi\"", "3"},
                            }));
-    EXPECT_FALSE(File().IsDataViewDirty());
+    EXPECT_FALSE(Session().IsDataViewDirty());
     EXPECT_TRUE(Sheet().IsShown(kExport));
 
     // Each column is measured on few texts that include its widest one. Times differ in width
@@ -163,8 +163,8 @@ TEST_F(DataViewPage, ShowsTheCachedRecordsTheFilterLetsThroughWithColumnsSizedFr
     CRecordFilter filter;
     filter.m_bEnabled = true;
     filter.m_conditions.push_back({2, false, TagCondition::kNumeric, kConditionEqual, 7, 0});
-    File().SetFilter(filter);
-    File().SetDataViewDirty(true);
+    Session().SetFilter(filter);
+    Session().SetDataViewDirty(true);
     page.RunDeferred();
     EXPECT_EQ(page.GetRowCount(kList), 4);
     Sheet().ClickTab(kTabControl, 0);
@@ -215,8 +215,8 @@ TEST_F(DataViewPage, LoadsWithTheProgressWindowOverADisabledSheetAndAnEmptyCache
     EXPECT_TRUE(Sheet().IsWindowEnabled());
 
     // Cleared: the table empties and no progress window shows.
-    File().ClearCache();
-    File().SetDataViewDirty(true);
+    Session().ClearCache();
+    Session().SetDataViewDirty(true);
     statuses.clear();
     bool pumped = false;
     page.onDispatchPending = [&] { pumped = true; };
@@ -224,7 +224,7 @@ TEST_F(DataViewPage, LoadsWithTheProgressWindowOverADisabledSheetAndAnEmptyCache
     ShowTable();
     EXPECT_EQ(page.GetRowCount(kList), 0);
     EXPECT_FALSE(pumped);
-    EXPECT_FALSE(File().IsDataViewDirty());
+    EXPECT_FALSE(Session().IsDataViewDirty());
 }
 
 TEST_F(DataViewPage, EscapeStopsTheLoadShowingWhatItHadAndTheNextActivationLoadsAgain)
@@ -238,10 +238,10 @@ TEST_F(DataViewPage, EscapeStopsTheLoadShowingWhatItHadAndTheNextActivationLoads
         if (++pumps == 2 && progress != nullptr) progress->PressEscape();
     };
     page.RunDeferred();
-    // Reports come every kProgressStep records; the second one stops the load.
-    EXPECT_EQ(page.GetRowCount(kList), static_cast<int>(CFileDataPage::kProgressStep) + 1);
+    // Reports come at the start and then every kProgressStep records; the second one stops the load.
+    EXPECT_EQ(page.GetRowCount(kList), static_cast<int>(CViewerSession::kProgressStep));
     EXPECT_EQ(page.GetCell(kList, 0, 0), "1");
-    EXPECT_TRUE(File().IsDataViewDirty());
+    EXPECT_TRUE(Session().IsDataViewDirty());
     EXPECT_EQ(page.Modeless(), nullptr);
     EXPECT_TRUE(Sheet().IsWindowEnabled());
 
@@ -249,7 +249,7 @@ TEST_F(DataViewPage, EscapeStopsTheLoadShowingWhatItHadAndTheNextActivationLoads
     Sheet().ClickTab(kTabControl, 0);
     ShowTable();
     EXPECT_EQ(page.GetRowCount(kList), 10000);
-    EXPECT_FALSE(File().IsDataViewDirty());
+    EXPECT_FALSE(Session().IsDataViewDirty());
 }
 
 TEST_F(DataViewPage, EveryClickReversesTheOneDirectionAndDateAndTimeSortsByIndex)
@@ -286,7 +286,7 @@ TEST_F(DataViewPage, EveryClickReversesTheOneDirectionAndDateAndTimeSortsByIndex
     EXPECT_EQ(page.GetCell(kList, 0, 1), "Tue, Oct 08, 2019, 06:35:30");
 
     // A rebuild shows the cache order, and no header claims an order.
-    File().SetDataViewDirty(true);
+    Session().SetDataViewDirty(true);
     Sheet().ClickTab(kTabControl, 0);
     ShowTable();
     EXPECT_EQ(Column(page, 0), (std::vector<std::string>{"1", "2", "3", "4"}));
@@ -367,7 +367,7 @@ TEST_F(DataViewPage, FewerThanTwoRowsDoNotSort)
     CRecordFilter filter;
     filter.m_bEnabled = true;
     filter.m_conditions.push_back({0, true, TagCondition::kNumeric, kConditionEqual, 2, 0});
-    File().SetFilter(filter);
+    Session().SetFilter(filter);
     FakeDialogView& page = ShowTable();
     ASSERT_EQ(page.GetRowCount(kList), 1);
     page.ClickColumn(kList, 2);
@@ -430,8 +430,8 @@ TEST_F(DataViewPage, ExportsTheTableAsShownWithTheFileNameAndTheFilterSettings)
         filter.m_dateFrom = Time("06:35:30");
         filter.m_dateTo = Time("06:35:40");
         filter.m_conditions = c.conditions;
-        File().SetFilter(filter);
-        if (c.clearCache) File().ClearCache();
+        Session().SetFilter(filter);
+        if (c.clearCache) Session().ClearCache();
         ShowTable();
         const std::filesystem::path target = m_dir / "out.csv";
         qortest::WriteBytes(target, "an older export that is longer than some of the new ones, to be replaced whole");

@@ -4,6 +4,7 @@
 // Clear Cache, a range read twice, the viewer kept out of reach during a read, Escape on the
 // progress window stopping the read, and a panel that stops answering or goes away.
 
+#include "datalog/ViewerSession.h"
 #include "views/FileDataReadPage.h"
 
 #include "card/CardFileAccess.h"
@@ -54,7 +55,7 @@ protected:
     {
         m_panel.Write("LOG1.CSV", LogText(records));
         ASSERT_TRUE(m_file.Open("LOG1.CSV"));
-        m_sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", MakeViewerPages(m_file, m_prompts));
+        m_sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", MakeViewerPages(m_session, m_prompts));
         m_view.Open(*m_sheet);
         m_page = m_view.Page(kTabControl, 0);
         ASSERT_NE(m_page, nullptr);
@@ -76,7 +77,8 @@ protected:
     CCommInterface m_channel{"127.0.0.1", m_panel.Port()};
     CCardFileAccess m_card{&m_channel};
     CCardDataLogSource m_source{m_card};
-    CDataLogFile m_file{&m_source};
+    CViewerSession m_session{&m_source};
+    CDataLogFile& m_file = m_session.Reader();
     std::unique_ptr<CFileDataSheet> m_sheet;
     FakeDialogView m_view{qor::FileDataSheetTemplate()};
     FakeDialogView* m_page = nullptr;
@@ -91,9 +93,9 @@ TEST_F(ReadDataPage, OpensOnTheLastTenRecordsWhichASevenRecordFileHoldsAll)
     EXPECT_EQ(m_page->GetText(kFilePane), Pane(7, first, last));
     EXPECT_EQ(m_page->GetText(kCachePane), Pane(7, first, last));
     EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 7)");
-    EXPECT_EQ(m_file.Cache().Size(), 7u);
-    EXPECT_TRUE(m_file.IsDataViewDirty());
-    EXPECT_TRUE(m_file.IsGraphViewDirty());
+    EXPECT_EQ(m_session.Cache().Size(), 7u);
+    EXPECT_TRUE(m_session.IsDataViewDirty());
+    EXPECT_TRUE(m_session.IsGraphViewDirty());
     EXPECT_TRUE(m_prompts.Messages().empty());
 
     // The controls as the page opens: Last with 10, To Record Index, the start index empty.
@@ -107,8 +109,8 @@ TEST_F(ReadDataPage, OpensOnTheLastTenRecordsWhichASevenRecordFileHoldsAll)
                                                        {kCount, false}};
     for (const auto& [id, on] : enabled) EXPECT_EQ(m_page->IsEnabled(id), on) << id;
     // The filter's date range starts at the cached records' times.
-    EXPECT_EQ(m_file.FormatRecordTime(m_file.GetFilter().m_dateFrom), first);
-    EXPECT_EQ(m_file.FormatRecordTime(m_file.GetFilter().m_dateTo), last);
+    EXPECT_EQ(m_file.FormatRecordTime(m_session.GetFilter().m_dateFrom), first);
+    EXPECT_EQ(m_file.FormatRecordTime(m_session.GetFilter().m_dateTo), last);
 }
 
 TEST_F(ReadDataPage, EnablesTheEditsOfTheChosenOption)
@@ -183,7 +185,7 @@ TEST_F(ReadDataPage, RefusesABadChoiceWithOneMessageAndChangesNothing)
         EXPECT_TRUE(m_panel.Requests().empty()) << c.what;
         EXPECT_EQ(m_page->GetText(kRecordSet), recordSet) << c.what;
         EXPECT_EQ(m_page->GetText(kCachePane), cachePane) << c.what;
-        EXPECT_EQ(m_file.Cache().Size(), 10u) << c.what;
+        EXPECT_EQ(m_session.Cache().Size(), 10u) << c.what;
     }
 }
 
@@ -229,17 +231,17 @@ TEST_F(ReadDataPage, ClearCacheEmptiesTheCachePaneAndReadsNothing)
 {
     Open(30);
     const std::string filePane = m_page->GetText(kFilePane);
-    m_file.SetDataViewDirty(false);
-    m_file.SetGraphViewDirty(false);
+    m_session.SetDataViewDirty(false);
+    m_session.SetGraphViewDirty(false);
     m_panel.ClearRequests();
     m_page->Click(kClearCache);
     EXPECT_TRUE(m_panel.Requests().empty());
     EXPECT_EQ(m_page->GetText(kCachePane), Pane(0, "", ""));
     EXPECT_EQ(m_page->GetText(kRecordSet), "");
     EXPECT_EQ(m_page->GetText(kFilePane), filePane);
-    EXPECT_TRUE(m_file.Cache().Empty());
-    EXPECT_TRUE(m_file.IsDataViewDirty());
-    EXPECT_TRUE(m_file.IsGraphViewDirty());
+    EXPECT_TRUE(m_session.Cache().Empty());
+    EXPECT_TRUE(m_session.IsDataViewDirty());
+    EXPECT_TRUE(m_session.IsGraphViewDirty());
 }
 
 TEST_F(ReadDataPage, ARangeReadTwiceReadsNothingTheSecondTime)
@@ -349,9 +351,10 @@ TEST(ReadDataPageWithoutPanel, APanelThatGoesAwayDuringAReadIsReportedOnceAndThe
     CCommInterface channel("127.0.0.1", sim.Port(), qortest::QuickTransport(std::chrono::seconds(1)));
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
-    CDataLogFile file(&source);
+    CViewerSession session(&source);
+    CDataLogFile& file = session.Reader();
     ASSERT_TRUE(file.Open("LOG1.CSV"));
-    CFileDataSheet sheet("Data from LOG1.CSV", MakeViewerPages(file, prompts));
+    CFileDataSheet sheet("Data from LOG1.CSV", MakeViewerPages(session, prompts));
     FakeDialogView view(qor::FileDataSheetTemplate());
     view.Open(sheet);
     FakeDialogView* page = view.Page(kTabControl, 0);

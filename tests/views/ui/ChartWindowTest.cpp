@@ -9,8 +9,8 @@
 
 #include "views/FileDataChartPage.h"
 
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "dialog/ui/WxDialogView.h"
 #include "resources/ViewerTemplates.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -104,8 +104,8 @@ protected:
         m_source.Content() = Log();
         ASSERT_TRUE(m_file.Open("LOG1.CSV"));
         std::vector<std::unique_ptr<CViewerPage>> pages;
-        pages.push_back(std::make_unique<CFileDataReadPage>(&m_file, m_prompts));
-        auto chart = std::make_unique<CFileDataChartPage>(&m_file, 0);
+        pages.push_back(std::make_unique<CFileDataReadPage>(&m_session, m_prompts));
+        auto chart = std::make_unique<CFileDataChartPage>(&m_session, 0);
         m_chart = chart.get();
         pages.push_back(std::move(chart));
         m_sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", std::move(pages));
@@ -148,13 +148,15 @@ protected:
     {
         m_file.SetReadCount(m_file.GetRecordCount());
         m_file.ReadRecords(ReadMode::All, 0);
-        m_file.SetGraphViewDirty(true);
+        m_session.NoteCacheChanged();
+        m_session.SetGraphViewDirty(true);
         m_sheet->OnPageSelecting(kTabControl, 1);
     }
 
     qortest::ScriptedPrompts m_prompts;
     CMemoryDataLogSource m_source;
-    CDataLogFile m_file{&m_source};
+    CViewerSession m_session{&m_source};
+    CDataLogFile& m_file = m_session.Reader();
     CFileDataChartPage* m_chart = nullptr;
     std::unique_ptr<CFileDataSheet> m_sheet;
     std::unique_ptr<qor::ui::CWxDialogView> m_view;
@@ -279,7 +281,7 @@ TEST_F(ChartWindowNumbers, EveryNumberReachesThePageExactly)
     ShowAllRecords();
     ASSERT_TRUE(Drawn());
     ChartSeries series;
-    ASSERT_TRUE(BuildChartSeries(m_file, 0, series));
+    ASSERT_TRUE(BuildChartSeries(m_session, 0, series));
     ASSERT_EQ(series.stamps.size(), 5u);
     std::vector<std::vector<double>> expected{std::vector<double>(series.stamps.begin(), series.stamps.end())};
     expected.insert(expected.end(), series.values.begin(), series.values.end());
@@ -291,7 +293,7 @@ TEST_F(ChartWindow, AChartWithoutPointsSaysWhyAndLabelsNoTimes)
     CRecordFilter filter;
     filter.m_bEnabled = true;
     filter.m_conditions.push_back({.m_nTag = 2, .m_nCondition = kConditionGreater, .m_dLow = 1000});
-    m_file.SetFilter(filter);
+    m_session.SetFilter(filter);
     ShowAllRecords();
     ASSERT_TRUE(Drawn());
     EXPECT_EQ(Script("document.querySelector('#container .empty').textContent"),
@@ -353,7 +355,7 @@ TEST_F(ChartWindow, PrintLeavesOneCopyOfTheMarkupForPaperOnly)
     CRecordFilter filter;
     filter.m_bEnabled = true;
     filter.m_conditions.push_back({.m_nTag = 1});
-    m_file.SetFilter(filter);
+    m_session.SetFilter(filter);
     ShowAllRecords();
     ASSERT_TRUE(Drawn());
 

@@ -6,8 +6,8 @@
 
 #include "views/FileDataPage.h"
 
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "dialog/ui/VirtualListCtrl.h"
 #include "dialog/ui/WxDialogView.h"
 #include "resources/ViewerTemplates.h"
@@ -44,9 +44,10 @@ TEST(DataViewPageWindow, ShowsAllRecordsOfTheDemonstrationLogTakesItsKeysAndSort
         if (log.name == "DATALOG.CSV") text = qorsim::DemoLogText(log);
     CMemoryDataLogSource source(text);
     qortest::ScriptedPrompts prompts;
-    CDataLogFile file(&source);
+    CViewerSession session(&source);
+    CDataLogFile& file = session.Reader();
     ASSERT_TRUE(file.Open("DATALOG.CSV"));
-    auto pages = MakeViewerPages(file, prompts);
+    auto pages = MakeViewerPages(session, prompts);
     auto* page = dynamic_cast<CFileDataPage*>(pages[kDataViewPage].get());
     ASSERT_NE(page, nullptr);
     CFileDataSheet sheet("Data from DATALOG.CSV", std::move(pages));
@@ -57,7 +58,8 @@ TEST(DataViewPageWindow, ShowsAllRecordsOfTheDemonstrationLogTakesItsKeysAndSort
     qor::ui::CTemplateDialog* window = view->Window();
     ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
     file.ReadRecords(ReadMode::All, 0);
-    ASSERT_EQ(file.Cache().Size(), 150000u);
+    session.NoteCacheChanged();
+    ASSERT_EQ(session.Cache().Size(), 150000u);
     window->Raise();
     ASSERT_TRUE(sheet.SetActivePage(kDataViewPage));
     sheet.UpdateSheetButtons();
@@ -67,7 +69,7 @@ TEST(DataViewPageWindow, ShowsAllRecordsOfTheDemonstrationLogTakesItsKeysAndSort
     auto* list = dynamic_cast<qor::ui::CVirtualListCtrl*>(pageWindow->FindWindow(kList));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 150000 && window->IsEnabled(); }));
-    EXPECT_FALSE(file.IsDataViewDirty());
+    EXPECT_FALSE(session.IsDataViewDirty());
     EXPECT_TRUE(window->FindWindow(qor::sheet_ids::kExport)->IsShown());
     EXPECT_EQ(book->GetPageText(kDataViewPage), "Data View");
     ASSERT_EQ(list->GetColumnCount(), 8);

@@ -8,8 +8,8 @@
 
 #include "views/FileDataFiltersPage.h"
 
-#include "datalog/DataLogFile.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/ViewerSession.h"
 #include "dialog/ui/GridCtrl.h"
 #include "dialog/ui/WxDialogView.h"
 #include "resources/FiltersTemplates.h"
@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(file.Open("LOG1.CSV"));
-        sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", MakeViewerPages(file, prompts));
+        sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", MakeViewerPages(session, prompts));
         view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), *sheet);
         window = view->Window();
         ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
@@ -96,7 +96,8 @@ protected:
 
     qortest::ScriptedPrompts prompts;
     CMemoryDataLogSource source{LogText()};
-    CDataLogFile file{&source};
+    CViewerSession session{&source};
+    CDataLogFile& file = session.Reader();
     std::unique_ptr<CFileDataSheet> sheet;
     std::unique_ptr<qor::ui::CWxDialogView> view;
     qor::ui::CTemplateDialog* window = nullptr;
@@ -230,7 +231,7 @@ TEST_F(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusO
     EXPECT_TRUE(grid->IsInSelection(0, 5));
     EXPECT_FALSE(grid->IsInSelection(1, 0));
     EXPECT_TRUE(WaitForFocusIn(grid));
-    EXPECT_FALSE(file.GetFilter().m_bEnabled);
+    EXPECT_FALSE(session.GetFilter().m_bEnabled);
     Screenshot("filters-page-refused", window);
 
     // Mended, the page lets the user go and the settings hold the tag's condition.
@@ -238,8 +239,8 @@ TEST_F(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusO
     prompts.Clear();
     EXPECT_TRUE(sheet->SetActivePage(0));
     EXPECT_TRUE(prompts.Messages().empty());
-    ASSERT_EQ(file.GetFilter().m_conditions.size(), 1u);
-    EXPECT_DOUBLE_EQ(file.GetFilter().m_conditions[0].m_dLow, 21.5);
+    ASSERT_EQ(session.GetFilter().m_conditions.size(), 1u);
+    EXPECT_DOUBLE_EQ(session.GetFilter().m_conditions[0].m_dLow, 21.5);
 }
 
 // A time typed that the picker cannot read stays as typed when the focus leaves it, and
@@ -275,7 +276,7 @@ TEST_F(FiltersPageWindow, RefusesAnUnreadableTimeWithTheFocusOnItsPicker)
     EXPECT_EQ(book->GetSelection(), 1);
     EXPECT_TRUE(WaitForFocusIn(fromTime));
     EXPECT_EQ(PickerText(fromTime), "000000");
-    EXPECT_FALSE(file.GetFilter().m_bEnabled);
+    EXPECT_FALSE(session.GetFilter().m_bEnabled);
     Screenshot("filters-page-unreadable-time", window);
 
     // Mended, the page lets the user go with the time typed.
@@ -283,6 +284,6 @@ TEST_F(FiltersPageWindow, RefusesAnUnreadableTimeWithTheFocusOnItsPicker)
     prompts.Clear();
     EXPECT_TRUE(sheet->SetActivePage(0));
     EXPECT_TRUE(prompts.Messages().empty());
-    EXPECT_EQ(file.GetFilter().m_dateFrom.wMinute, 3);
-    EXPECT_EQ(file.GetFilter().m_dateFrom.wSecond, 30);
+    EXPECT_EQ(session.GetFilter().m_dateFrom.wMinute, 3);
+    EXPECT_EQ(session.GetFilter().m_dateFrom.wSecond, 30);
 }

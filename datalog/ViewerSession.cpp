@@ -1,0 +1,88 @@
+#include "datalog/ViewerSession.h"
+
+#include "datalog/ViewerTexts.h"
+
+CViewerSession::CViewerSession(IDataLogSource* source) : m_reader(source, m_cache) {}
+
+void CViewerSession::NoteCacheChanged()
+{
+    m_strRecordSet = RecordSetText(m_cache.IndexRanges());
+    m_bShownCurrent = false;
+}
+
+void CViewerSession::ClearCache()
+{
+    m_cache.Clear();
+    NoteCacheChanged();
+}
+
+void CViewerSession::SetFilter(const CRecordFilter& filter)
+{
+    if (filter == m_filter) return;
+    m_filter = filter;
+    m_bDataViewDirty = true;
+    m_bGraphViewDirty = true;
+    m_bShownCurrent = false;
+}
+
+void CViewerSession::ResetFilterDateRange()
+{
+    // Only the dates change: while the date range is off they take no part in the filter.
+    const bool counts = m_filter.m_bEnabled && m_filter.m_bDateRange;
+    if (m_cache.Empty()) {
+        m_filter.m_dateFrom = m_reader.GetFirstRecordTime();
+        m_filter.m_dateTo = m_reader.GetLastRecordTime();
+    } else {
+        m_filter.m_dateFrom = CDataLogFile::ParseRecordTime(m_cache.Front());
+        m_filter.m_dateTo = CDataLogFile::ParseRecordTime(m_cache.Back());
+    }
+    if (counts) m_bShownCurrent = false;
+}
+
+bool CViewerSession::IsRecordFilteredOut(const CRecordView& record) const
+{
+    return m_filter.Hides(CDataLogFile::ParseRecordTime(record), record);
+}
+
+bool CViewerSession::UpdateShownRecords(const PassProgress& progress, const ShownVisitor& visit)
+{
+    if (!m_bShownCurrent) return MakeShownRecords(progress, visit);
+    WalkShownRecords(visit);
+    return true;
+}
+
+bool CViewerSession::MakeShownRecords(const PassProgress& progress, const ShownVisitor& visit)
+{
+    m_shown.clear();
+    const std::size_t total = m_cache.Size();
+    if (progress && !progress(0, total)) return false;
+    std::size_t done = 0;
+    for (const CRecordView record : m_cache) {
+        // A record without a value takes no row and no point.
+        if (record.FieldCount() > kFirstTagField) {
+            const SYSTEMTIME time = CDataLogFile::ParseRecordTime(record);
+            if (!m_filter.Hides(time, record)) {
+                m_shown.push_back(record.Index());
+                if (visit) visit(time, record);
+            }
+        }
+        ++done;
+        if (progress && (done % kProgressStep == 0 || done == total) && !progress(done, total)) return false;
+    }
+    m_shown.shrink_to_fit();
+    m_bShownCurrent = true;
+    return true;
+}
+
+void CViewerSession::WalkShownRecords(const ShownVisitor& visit) const
+{
+    if (!visit) return;
+    // Both run in index order: one walk, no lookups.
+    auto shown = m_shown.begin();
+    for (auto it = m_cache.begin(); it != m_cache.end() && shown != m_shown.end(); ++it) {
+        const CRecordView record = *it;
+        if (record.Index() != *shown) continue;
+        visit(CDataLogFile::ParseRecordTime(record), record);
+        ++shown;
+    }
+}

@@ -1,0 +1,155 @@
+// The viewing session: the record-set text and the views' flags follow the cache and the
+// filter, the date range resets to the cached ends, and the shown records are made by one
+// pass per change, which a stop leaves to be made again.
+
+#include "datalog/ViewerSession.h"
+#include "tests/datalog/LogFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using logtest::FakeLogSource;
+using logtest::LogText;
+
+struct Session {
+    explicit Session(std::string content) : source(std::move(content)), session(&source)
+    {
+        EXPECT_TRUE(session.Reader().Open("LOG.CSV"));
+    }
+    void Read(ReadMode mode, std::uint32_t count, std::uint32_t index = 0)
+    {
+        session.Reader().SetReadCount(count);
+        session.Reader().ReadRecords(mode, index);
+        session.NoteCacheChanged();
+    }
+    // The shown records, and how many progress reports the call made (0: no pass ran).
+    std::vector<std::uint32_t> Shown(int& reports)
+    {
+        reports = 0;
+        std::vector<std::uint32_t> visited;
+        session.UpdateShownRecords([&](std::size_t, std::size_t) { return ++reports > 0; },
+                                   [&](const SYSTEMTIME&, const CRecordView& record) { visited.push_back(record.Index()); });
+        const auto shown = session.ShownRecords();
+        EXPECT_EQ(visited, std::vector<std::uint32_t>(shown.begin(), shown.end()));
+        return visited;
+    }
+
+    FakeLogSource source;
+    CViewerSession session;
+};
+
+// Records before 10:00:20 show, and the record whose Index is 5 is hidden.
+CRecordFilter EarlyButNotFive()
+{
+    CRecordFilter filter;
+    filter.m_bEnabled = true;
+    filter.m_bDateRange = true;
+    filter.m_nCondition = kConditionLess;
+    filter.m_dateFrom = {2021, 2, 1, 1, 10, 0, 20, 0};
+    filter.m_conditions = {{0, false, TagCondition::kNumeric, kConditionEqual, 5, 0}};
+    return filter;
+}
+
+TEST(ViewerSession, TheRecordSetTextFollowsTheCache)
+{
+    Session s(LogText(40));
+    EXPECT_EQ(s.session.GetRecordSetText(), "");
+    s.Read(ReadMode::Last, 10);
+    EXPECT_EQ(s.session.GetRecordSetText(), "(31 - 40)");
+    s.Read(ReadMode::First, 2);
+    EXPECT_EQ(s.session.GetRecordSetText(), "(1 - 2) & (31 - 40)");
+    s.session.ClearCache();
+    EXPECT_EQ(s.session.GetRecordSetText(), "");
+    EXPECT_TRUE(s.session.Cache().Empty());
+}
+
+TEST(ViewerSession, OnlyAChangedFilterMarksTheViewsAndTheFilterDecidesWhatShows)
+{
+    Session s(LogText(30));
+    s.Read(ReadMode::All, 0);
+    s.session.SetFilter(CRecordFilter{});
+    EXPECT_FALSE(s.session.IsDataViewDirty());
+    EXPECT_FALSE(s.session.IsGraphViewDirty());
+    s.session.SetFilter(EarlyButNotFive());
+    EXPECT_TRUE(s.session.IsDataViewDirty());
+    EXPECT_TRUE(s.session.IsGraphViewDirty());
+
+    const std::vector<std::uint32_t> expected{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    int reports = 0;
+    EXPECT_EQ(s.Shown(reports), expected);
+    std::vector<std::uint32_t> kept;
+    for (const CRecordView record : s.session.Cache())
+        if (!s.session.IsRecordFilteredOut(record)) kept.push_back(record.Index());
+    EXPECT_EQ(kept, expected);
+}
+
+TEST(ViewerSession, ShownRecordsAreMadeOncePerChangeOfTheCacheOrTheFilter)
+{
+    Session s(LogText(30));
+    s.Read(ReadMode::Last, 10);
+    int reports = 0;
+    const std::vector<std::uint32_t> last10{21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+    EXPECT_EQ(s.Shown(reports), last10);
+    EXPECT_GT(reports, 0);
+    EXPECT_EQ(s.Shown(reports), last10) << "the records made are walked again";
+    EXPECT_EQ(reports, 0) << "no second pass without a change";
+
+    s.Read(ReadMode::First, 5);
+    EXPECT_EQ(s.Shown(reports), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
+    EXPECT_GT(reports, 0);
+    s.session.SetFilter(EarlyButNotFive());
+    EXPECT_EQ(s.Shown(reports), (std::vector<std::uint32_t>{1, 2, 3, 4}));
+    EXPECT_GT(reports, 0);
+    s.session.ClearCache();
+    EXPECT_TRUE(s.Shown(reports).empty());
+}
+
+TEST(ViewerSession, AStoppedPassKeepsWhatItFoundAndIsMadeAgainNextTime)
+{
+    Session s(LogText(10000));
+    s.Read(ReadMode::All, 0);
+    int reports = 0;
+    EXPECT_FALSE(s.session.UpdateShownRecords([&](std::size_t, std::size_t) { return ++reports < 2; }, {}));
+    EXPECT_EQ(s.session.ShownRecords().size(), CViewerSession::kProgressStep) << "the second report stops it";
+    EXPECT_EQ(s.Shown(reports).size(), 10000u);
+    EXPECT_GT(reports, 0);
+}
+
+TEST(ViewerSession, TheDateRangeResetsToTheCachedEndsOrTheFilesEnds)
+{
+    Session s(LogText(30));
+    s.session.ResetFilterDateRange();
+    EXPECT_EQ(s.session.GetFilter().m_dateFrom, s.session.Reader().GetFirstRecordTime());
+    s.Read(ReadMode::AtIndex, 5, 10);
+    s.session.ResetFilterDateRange();
+    EXPECT_EQ(s.session.GetFilter().m_dateFrom, (SYSTEMTIME{2021, 2, 1, 1, 10, 0, 10, 0}));
+    EXPECT_EQ(s.session.GetFilter().m_dateTo, (SYSTEMTIME{2021, 2, 1, 1, 10, 0, 14, 0}));
+}
+
+// The millisecond flag comes from the file's first record at open; parsing other times,
+// with or without milliseconds, leaves it.
+TEST(ViewerSession, TimesShowMillisecondsWhenTheFirstRecordHasThem)
+{
+    struct Case {
+        const char* log;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"date,time,a\n10/8/19,6:35:28,1\n10/8/19,6:35:29,2\n", "Tue, Oct 08, 2019, 06:35:28"},
+                          Case{"date,time,a\n10/8/19,6:35:28:42,1\n10/8/19,6:35:29:10,2\n",
+                               "Tue, Oct 08, 2019, 06:35:28:000"}}) {
+        Session s(c.log);
+        const CDataLogFile& reader = s.session.Reader();
+        const SYSTEMTIME plain = CDataLogFile::ParseLineTime("10/8/19,6:35:28,1");
+        EXPECT_EQ(reader.FormatRecordTime(plain), c.shown);
+        CDataLogFile::ParseLineTime("10/8/19,6:35:28:42,1");
+        CDataLogFile::ParseLineTime("10/8/19,6:35:28,1");
+        EXPECT_EQ(reader.FormatRecordTime(plain), c.shown);
+        EXPECT_EQ(CDataLogFile::ParseLineTime("10/8/19,6:35:28:42"), SYSTEMTIME{}) << "two fields are no record";
+    }
+}
+
+}  // namespace
