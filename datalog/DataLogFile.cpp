@@ -3,7 +3,7 @@
 #include "datalog/CsvLine.h"
 #include "datalog/DataLogSource.h"
 #include "datalog/ReadProgress.h"
-#include "panels/StringFields.h"
+#include "text/StringFields.h"
 
 #include <algorithm>
 #include <array>
