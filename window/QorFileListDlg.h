@@ -36,7 +36,8 @@ class CQorFileListDlg final : public qor::CDialogBehaviour, private ITransferHos
 public:
     // Posted to itself once the window is up: the work that may wait until it shows.
     static constexpr int WM_DEFERRED_LOAD = 0x7EE;
-    // The direction of the next sort, for the whole process; every sort toggles it first.
+    // Whether the last sort was ascending, for the whole process: every sort toggles it first,
+    // so the first sort, from true, is descending.
     static bool s_bSortAscending;
 
     using ChannelFactory = std::function<std::unique_ptr<CCommInterface>(const CNameIpRec& panel)>;
