@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <string>
@@ -103,7 +104,11 @@ LinkResult TcpByteLink::Connect(std::string_view ip, std::uint16_t port, std::ch
     }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // Blocking from here on: a reply is awaited by one recv under the socket's own time-out
+    // rather than a poll and a recv. Sending and the zero-wait reads ask not to block.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
+    m_receiveWait.reset();
     return {};
 }
 
@@ -117,7 +122,7 @@ LinkResult TcpByteLink::Send(std::span<const std::uint8_t> bytes, std::chrono::m
     }
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
             continue;
@@ -149,16 +154,19 @@ LinkResult TcpByteLink::Receive(std::span<std::uint8_t> buffer, std::chrono::mil
         r.detail = "Not connected";
         return r;
     }
-    // Waiting first saves a system call on every exchange: the reply is rarely there already.
+    const bool wait = timeout.count() > 0;
+    if (wait && m_receiveWait != timeout) {
+        // Back-to-back exchanges ask for the same wait, so the option is set about once per connection.
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
+        timeval tv{};
+        tv.tv_sec = static_cast<time_t>(us / 1'000'000);
+        tv.tv_usec = static_cast<suseconds_t>(us % 1'000'000);
+        if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0)
+            return SystemFailure(LinkStatus::Failed, errno, "Receive");
+        m_receiveWait = timeout;
+    }
     for (;;) {
-        const int w = WaitFor(m_fd, POLLIN, timeout);
-        if (w == 0) {
-            LinkResult r;
-            r.status = LinkStatus::TimedOut;
-            return r;
-        }
-        if (w < 0) return SystemFailure(LinkStatus::Failed, errno, "Receive");
-        const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
+        const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), wait ? 0 : MSG_DONTWAIT);
         if (n > 0) {
             LinkResult r;
             r.bytes = static_cast<std::size_t>(n);
@@ -170,7 +178,12 @@ LinkResult TcpByteLink::Receive(std::span<std::uint8_t> buffer, std::chrono::mil
             r.detail = "The panel closed the connection";
             return r;
         }
-        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            LinkResult r;
+            r.status = LinkStatus::TimedOut;
+            return r;
+        }
         const int e = errno;
         return SystemFailure(e == ECONNRESET ? LinkStatus::Closed : LinkStatus::Failed, e, "Receive");
     }

@@ -2,6 +2,8 @@
 
 #include "dorrel/ByteLink.h"
 
+#include <optional>
+
 namespace dorrel {
 
 // IByteLink over a TCP socket with Nagle off (the protocol is strict request/reply).
@@ -21,6 +23,7 @@ public:
 
 private:
     int m_fd = -1;
+    std::optional<std::chrono::milliseconds> m_receiveWait;  // SO_RCVTIMEO as last set
 };
 
 }  // namespace dorrel

@@ -223,8 +223,9 @@ TEST(Collection, ACopyHereIsComparedBeforeMoveDeletesAndNothingHereIsReplacedByO
             local.emplace_back(e.path().filename().string(), ReadText(e.path()));
         std::sort(local.begin(), local.end());
         EXPECT_EQ(local, c.local);
-        if (c.outcome == FileOutcome::Skipped)
+        if (c.outcome == FileOutcome::Skipped) {
             EXPECT_EQ(result.files[0].reason, "A copy of the listed size is here already; it was not fetched again.");
+        }
     }
 }
 

@@ -21,10 +21,10 @@ for log in DATALOG.CSV 00101L00.CSV TRENDMS.CSV; do
 done
 
 # Records are printed as they arrive: reading every record of the 8.5 MiB log holds far less
-# than the file in memory.
+# than the file in memory (not measured under the sanitizers, whose own memory would count).
 /usr/bin/time -f %M -o "$work/rss" "${q[@]}" DATALOG.CSV --all >"$work/out"
 cmp -s "$work/out" "$card/DATALOG.CSV" || fail "--all of DATALOG.CSV differs from the file"
-[ "$(cat "$work/rss")" -lt $(($(stat -c %s "$card/DATALOG.CSV") / 1024)) ] ||
+[ -n "${QOR_SANITIZED:-}" ] || [ "$(cat "$work/rss")" -lt $(($(stat -c %s "$card/DATALOG.CSV") / 1024)) ] ||
   fail "--all of DATALOG.CSV peaked at $(cat "$work/rss") KiB"
 
 # Without a choice, the last 10, as the viewer opens.

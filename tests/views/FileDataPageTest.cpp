@@ -183,15 +183,21 @@ TEST_F(DataViewPage, ShowsTheCachedRecordsTheFilterLetsThroughWithColumnsSizedFr
     EXPECT_TRUE(m_prompts.Messages().empty());
 }
 
-TEST_F(DataViewPage, LoadsWithTheProgressWindowOverADisabledSheetAndAnEmptyCacheWithout)
+// Records a second apart from midnight, each with its number as its temperature.
+std::vector<std::string> SecondsApart(int count)
 {
     std::vector<std::string> records;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < count; ++i) {
         char time[16];
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
         records.push_back(Record(time, std::to_string(i) + ",n,1"));
     }
-    Open(records);
+    return records;
+}
+
+TEST_F(DataViewPage, LoadsWithTheProgressWindowOverADisabledSheetAndAnEmptyCacheWithout)
+{
+    Open(SecondsApart(10000));
     Sheet().ClickTab(kTabControl, kDataViewPage);
     FakeDialogView& page = *Sheet().Page(kTabControl, kDataViewPage);
     std::vector<std::string> statuses;
@@ -223,13 +229,7 @@ TEST_F(DataViewPage, LoadsWithTheProgressWindowOverADisabledSheetAndAnEmptyCache
 
 TEST_F(DataViewPage, EscapeStopsTheLoadShowingWhatItHadAndTheNextActivationLoadsAgain)
 {
-    std::vector<std::string> records;
-    for (int i = 0; i < 10000; ++i) {
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
-        records.push_back(Record(time, std::to_string(i) + ",n,1"));
-    }
-    Open(records);
+    Open(SecondsApart(10000));
     Sheet().ClickTab(kTabControl, kDataViewPage);
     FakeDialogView& page = *Sheet().Page(kTabControl, kDataViewPage);
     int pumps = 0;

@@ -71,24 +71,43 @@ bool WaitForFocusIn(wxWindow* window)
     });
 }
 
+// The viewer sheet on the log, open on the Filters page. The window goes before the sheet.
+class FiltersPageWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(file.Open("LOG1.CSV"));
+        sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", MakeViewerPages(file, prompts));
+        view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), *sheet);
+        window = view->Window();
+        ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
+        window->Raise();
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        Flush();
+        book = Control<wxNotebook>(window, qor::sheet_ids::kTabControl);
+        ASSERT_NE(book, nullptr);
+        page = book->GetPage(1);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        Flush();
+    }
+
+    qortest::ScriptedPrompts prompts;
+    CMemoryDataLogSource source{LogText()};
+    CDataLogFile file{&source};
+    std::unique_ptr<CFileDataSheet> sheet;
+    std::unique_ptr<qor::ui::CWxDialogView> view;
+    qor::ui::CTemplateDialog* window = nullptr;
+    wxNotebook* book = nullptr;
+    wxWindow* page = nullptr;
+};
+
 }  // namespace
 
-TEST(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusOnItsCell)
+TEST_F(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusOnItsCell)
 {
-    qortest::ScriptedPrompts prompts;
-    CMemoryDataLogSource source(LogText());
-    CDataLogFile file(&source);
-    ASSERT_TRUE(file.Open("LOG1.CSV"));
-    CFileDataSheet sheet("Data from LOG1.CSV", MakeViewerPages(file, prompts));
-    auto view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), sheet);
-    qor::ui::CTemplateDialog* window = view->Window();
-    ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
-    window->Raise();
-    ASSERT_TRUE(sheet.SetActivePage(1));
-    Flush();
-    auto* book = Control<wxNotebook>(window, qor::sheet_ids::kTabControl);
-    ASSERT_NE(book, nullptr);
-    wxWindow* page = book->GetPage(1);
     EXPECT_EQ(book->GetPageText(1), "Filters");
     qor::ui::CWxDialogView* pageView = view->PageView(qor::sheet_ids::kTabControl, 1);
     ASSERT_NE(pageView, nullptr);
@@ -198,10 +217,10 @@ TEST(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusOnI
     editor->DecRef();
     ASSERT_NE(edit, nullptr);
     edit->ChangeValue("1,5");
-    EXPECT_FALSE(sheet.SetActivePage(0));
+    EXPECT_FALSE(sheet->SetActivePage(0));
     Flush();
     EXPECT_EQ(prompts.OnlyMessage(), "Low limit is not valid");
-    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(sheet->GetActiveIndex(), 1);
     EXPECT_EQ(book->GetSelection(), 1);
     EXPECT_FALSE(grid->IsCellEditControlEnabled());
     EXPECT_EQ(grid->GetCellValue(0, 4), "1,5");
@@ -217,32 +236,16 @@ TEST(FiltersPageWindow, ShowsTheGridChecksARowAndRefusesABadLimitWithTheFocusOnI
     // Mended, the page lets the user go and the settings hold the tag's condition.
     grid->SetCellValue(0, 4, "21.5");
     prompts.Clear();
-    EXPECT_TRUE(sheet.SetActivePage(0));
+    EXPECT_TRUE(sheet->SetActivePage(0));
     EXPECT_TRUE(prompts.Messages().empty());
     ASSERT_EQ(file.GetFilter().m_conditions.size(), 1u);
     EXPECT_DOUBLE_EQ(file.GetFilter().m_conditions[0].m_dLow, 21.5);
-    view.reset();
-    Flush();
 }
 
 // A time typed that the picker cannot read stays as typed when the focus leaves it, and
 // leaving the page is refused with the focus back on the picker.
-TEST(FiltersPageWindow, RefusesAnUnreadableTimeWithTheFocusOnItsPicker)
+TEST_F(FiltersPageWindow, RefusesAnUnreadableTimeWithTheFocusOnItsPicker)
 {
-    qortest::ScriptedPrompts prompts;
-    CMemoryDataLogSource source(LogText());
-    CDataLogFile file(&source);
-    ASSERT_TRUE(file.Open("LOG1.CSV"));
-    CFileDataSheet sheet("Data from LOG1.CSV", MakeViewerPages(file, prompts));
-    auto view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), sheet);
-    qor::ui::CTemplateDialog* window = view->Window();
-    ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
-    window->Raise();
-    ASSERT_TRUE(sheet.SetActivePage(1));
-    Flush();
-    auto* book = Control<wxNotebook>(window, qor::sheet_ids::kTabControl);
-    ASSERT_NE(book, nullptr);
-    wxWindow* page = book->GetPage(1);
     auto* filter = Control<wxCheckBox>(page, kFilter);
     auto* dateRange = Control<wxCheckBox>(page, kDateRange);
     auto* fromTime = Control<wxTextCtrl>(page, kFromTime);
@@ -266,7 +269,7 @@ TEST(FiltersPageWindow, RefusesAnUnreadableTimeWithTheFocusOnItsPicker)
     ASSERT_TRUE(WaitForFocusIn(dateRange));
     EXPECT_EQ(PickerText(fromTime), "000000");
 
-    EXPECT_FALSE(sheet.SetActivePage(0));
+    EXPECT_FALSE(sheet->SetActivePage(0));
     Flush();
     EXPECT_EQ(prompts.OnlyMessage(), "From time is not valid.");
     EXPECT_EQ(book->GetSelection(), 1);
@@ -278,10 +281,8 @@ TEST(FiltersPageWindow, RefusesAnUnreadableTimeWithTheFocusOnItsPicker)
     // Mended, the page lets the user go with the time typed.
     fromTime->ChangeValue("14:03:30");
     prompts.Clear();
-    EXPECT_TRUE(sheet.SetActivePage(0));
+    EXPECT_TRUE(sheet->SetActivePage(0));
     EXPECT_TRUE(prompts.Messages().empty());
     EXPECT_EQ(file.GetFilter().m_dateFrom.wMinute, 3);
     EXPECT_EQ(file.GetFilter().m_dateFrom.wSecond, 30);
-    view.reset();
-    Flush();
 }
