@@ -48,6 +48,7 @@ public:
     struct Placement {
         ChildKey child = 0;
         LayoutRect rect;
+        bool operator==(const Placement&) const = default;
     };
 
     // Forgets earlier entries and records the window's outer size at attach time.
