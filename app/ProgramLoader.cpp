@@ -1,6 +1,6 @@
 #include "app/ProgramLoader.h"
 
-#include "panels/StringFields.h"
+#include "text/StringFields.h"
 
 #include <cstdio>
 #include <memory>

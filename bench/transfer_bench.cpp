@@ -1,10 +1,11 @@
 // Copying a 20 MB file from the emulated panel on loopback through the whole transfer run
 // (card reads into a temporary file, the copy into place at the target, progress after every
 // block) against the bare card-read loop (open, reads of at most 254 bytes written to a
-// file, close). Each repetition runs both back to back, in alternating order, so that they
-// see the same load on a shared machine; the summary gives the run's extra cost as median
-// and minimum over the repetitions. A second benchmark times the copy into place alone, the
-// local work the run adds to the reads.
+// file, close). Each repetition runs both back to back, the first of them alternating from one
+// repetition to the next, so that they see the same load on a shared machine; the summary
+// gives each side's median and minimum, and the run's extra cost over the bare reads of the
+// same repetition as the median over the repetitions. A second benchmark times the copy into
+// place alone, the local work the run adds to the reads.
 
 #include "bench/BenchSummary.h"
 #include "card/CardFileAccess.h"
@@ -165,7 +166,8 @@ void BM_TransferRunBesideBareCardReads(benchmark::State& state)
         state.SkipWithError("the emulated panel did not start");
         return;
     }
-    bool runFirst = true;
+    // One repetition per call: the order alternates over the calls of the whole run.
+    static bool runFirst = true;
     for (auto _ : state) {
         double run = 0;
         double bare = 0;
@@ -225,15 +227,15 @@ int main(int argc, char** argv)
     qorbench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // The sides' own medians are not divided: each repetition's run is set against the bare
+    // reads of the same repetition, and the summary is taken over those pairs.
+    if (reporter.Value("median", "bare_s") <= 0) return 0;
     for (const char* statistic : {"median", "min"}) {
         const double run = reporter.Value(statistic, "run_s");
-        const double bare = reporter.Value(statistic, "bare_s");
-        if (run <= 0 || bare <= 0) continue;
-        std::printf("%-6s transfer run %.3f s (%.2f MiB/s), bare card reads %.3f s: the run costs %+.1f%%\n", statistic,
-                    run, kFileSize / run / (1024.0 * 1024.0), bare, 100.0 * (run - bare) / bare);
+        std::printf("%-6s transfer run %.3f s (%.2f MiB/s), bare card reads %.3f s\n", statistic, run,
+                    kFileSize / run / (1024.0 * 1024.0), reporter.Value(statistic, "bare_s"));
     }
-    if (reporter.Value("median", "bare_s") > 0)
-        std::printf("median of the paired repetitions: the run costs %+.1f%% (target: at most +5%%)\n",
-                    reporter.Value("median", "extra_%"));
+    std::printf("each run against the bare reads of its repetition, the median: %+.1f%% (target: at most +5%%)\n",
+                reporter.Value("median", "extra_%"));
     return 0;
 }

@@ -1,9 +1,10 @@
 // The main window listing 5,000 card entries: the time from pressing Connect to a list that
 // is filled and painted (a new channel, the identity query, the listing, the rows, the
 // repaint of the real window), beside the bare listing of the card service (a new channel and
-// ListFiles into a CDirData) right after it in the same repetition. Both against the emulated
-// panel on loopback. Needs a display: run it under xvfb-run. The summary gives the median and
-// the minimum over the repetitions.
+// ListFiles into a CDirData) in the same repetition, the first of the two alternating from one
+// repetition to the next. Both against the emulated panel on loopback. Needs a display: run it
+// under xvfb-run. The summary gives each side's median and minimum, and the window's time over
+// the bare listing's of the same repetition as the median over the repetitions.
 
 #include "bench/BenchUi.h"
 #include "app/AppShell.h"
@@ -144,21 +145,40 @@ void BM_ConnectToFilledListBesideBareListing(benchmark::State& state)
         return;
     }
     auto* list = dynamic_cast<wxListCtrl*>(f.Dialog().FindWindow(qor::main_ids::kFileList));
+    // One repetition per call: the order alternates over the calls of the whole run.
+    static bool windowFirst = true;
     for (auto _ : state) {
-        const auto windowStart = Clock::now();
-        f.Window().OnCommand(qor::main_ids::kConnect);
-        f.Dialog().Update();
-        const double windowMs = Milliseconds(Clock::now() - windowStart);
-        if (list == nullptr || list->GetItemCount() != kEntries || f.Prompts().messages != 0) {
+        double windowMs = 0;
+        double bareMs = 0;
+        const auto timeWindow = [&] {
+            const auto start = Clock::now();
+            f.Window().OnCommand(qor::main_ids::kConnect);
+            f.Dialog().Update();
+            windowMs = Milliseconds(Clock::now() - start);
+            qorbench::Flush();
+            return list != nullptr && list->GetItemCount() == kEntries && f.Prompts().messages == 0;
+        };
+        const auto timeBare = [&] {
+            const auto start = Clock::now();
+            const int listed = BareListing();
+            bareMs = Milliseconds(Clock::now() - start);
+            return listed == kEntries;
+        };
+        bool windowListed = false;
+        bool bareListed = false;
+        if (windowFirst) {
+            windowListed = timeWindow();
+            bareListed = timeBare();
+        } else {
+            bareListed = timeBare();
+            windowListed = timeWindow();
+        }
+        windowFirst = !windowFirst;
+        if (!windowListed) {
             state.SkipWithError(("the window did not list the card: " + f.Prompts().last).c_str());
             return;
         }
-        qorbench::Flush();
-
-        const auto bareStart = Clock::now();
-        const int listed = BareListing();
-        const double bareMs = Milliseconds(Clock::now() - bareStart);
-        if (listed != kEntries) {
+        if (!bareListed) {
             state.SkipWithError("the bare listing failed");
             return;
         }
@@ -186,11 +206,12 @@ int main(int argc, char** argv)
     qorbench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    for (const char* statistic : {"median", "min"})
-        if (reporter.Value(statistic, "bare_ms") > 0)
-            std::printf("%-6s %d entries: Connect to a filled list %.1f ms; bare listing %.1f ms; window/bare %.2f\n",
-                        statistic, kEntries, reporter.Value(statistic, "window_ms"),
-                        reporter.Value(statistic, "bare_ms"), reporter.Value(statistic, "window/bare"));
+    if (reporter.Value("median", "bare_ms") > 0) {
+        for (const char* statistic : {"median", "min"})
+            std::printf("%-6s %d entries: Connect to a filled list %.1f ms; bare listing %.1f ms\n", statistic, kEntries,
+                        reporter.Value(statistic, "window_ms"), reporter.Value(statistic, "bare_ms"));
+        std::printf("window/bare of the same repetition, the median: %.2f\n", reporter.Value("median", "window/bare"));
+    }
     wxTheApp->OnExit();
     wxEntryCleanup();
     return 0;

@@ -44,7 +44,7 @@ private:
 // no empty last field; a blank line gives none. `out` is cleared first; returns the count.
 int SplitCsvLine(std::string_view text, std::vector<std::string>& out);
 
-// The first few pieces of SplitString (panels/StringFields.h) as views into `text`, and how
+// The first few pieces of SplitString (text/StringFields.h) as views into `text`, and how
 // many pieces there are in all; for splitting a record's date and time without allocating.
 struct CStringPieces {
     static constexpr std::size_t kMax = 4;

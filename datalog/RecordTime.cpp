@@ -2,7 +2,7 @@
 
 #include "card/CardDateTime.h"
 #include "datalog/CsvLine.h"
-#include "panels/StringFields.h"
+#include "text/StringFields.h"
 
 #include <chrono>
 

@@ -221,6 +221,12 @@ void TransferSeeds(Seeds& seeds)
     early.resize(3 + 2 + 254);
     early.push_back(1);  // the panel ends the file early
     seeds.Add("transfer", "ends-early", early);
+    // The open reports ten bytes fewer than the reads bring.
+    Bytes longer = CopyScript(file, 254, false);
+    const auto reported = static_cast<std::uint16_t>(file.size() - 10);
+    longer[0] = static_cast<std::uint8_t>(reported & 0xFF);
+    longer[1] = static_cast<std::uint8_t>(reported >> 8);
+    seeds.Add("transfer", "reads-past-the-size", longer);
 }
 
 Bytes Word(std::uint16_t w)

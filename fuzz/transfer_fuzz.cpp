@@ -154,9 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (copied) {
         std::ifstream file(target, std::ios::binary);
         const Bytes got{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        // What the panel sent, in order, and at least what the open reported.
+        // What the panel sent, in order, and exactly as long as the open reported: a read that
+        // brings more adds nothing.
         const Bytes& sent = panel.Sent();
-        FUZZ_CHECK(got.size() >= fileSize);
+        FUZZ_CHECK(got.size() == fileSize);
         FUZZ_CHECK(got.size() <= sent.size() && std::equal(got.begin(), got.end(), sent.begin()));
     }
     qorfuzz::EmptyFolder(root);

@@ -1,9 +1,9 @@
 #include "panels/NameIPEntryDialog.h"
 
 #include "panels/IPAddressSelectionDlg.h"
-#include "panels/StringFields.h"
 #include "resources/PanelListTemplates.h"
 #include "dialog/PromptService.h"
+#include "text/StringFields.h"
 
 #include <string>
 

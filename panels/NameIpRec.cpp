@@ -1,6 +1,6 @@
 #include "panels/NameIpRec.h"
 
-#include "panels/StringFields.h"
+#include "text/StringFields.h"
 
 #include <utility>
 #include <vector>

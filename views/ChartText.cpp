@@ -240,7 +240,8 @@ bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, Ch
                       const ChartBuildProgress& progress)
 {
     std::vector<std::string> columns;
-    if (session.Reader().GetColumnNames(columns) <= kFirstTagField || !EqualNoCase(columns[kDateField], "Date") ||
+    session.Reader().GetColumnNames(columns);
+    if (columns.size() <= kFirstTagField || !EqualNoCase(columns[kDateField], "Date") ||
         !EqualNoCase(columns[kTimeField], "Time"))
         return false;
 

@@ -300,14 +300,14 @@ int CFileDataPage::CompareNumbers(const SortKey& a, const SortKey& b)
 
 int CFileDataPage::CompareRows(const SortKey& a, const SortKey& b) const
 {
-    if (a.digits && b.digits) return m_bSortAscending ? CompareNumbers(a, b) : CompareNumbers(b, a);
-    return m_bSortAscending ? CompareNoCase(b.text, a.text) : CompareNoCase(a.text, b.text);
+    if (a.digits && b.digits) return m_bNumbersAscending ? CompareNumbers(a, b) : CompareNumbers(b, a);
+    return m_bNumbersAscending ? CompareNoCase(b.text, a.text) : CompareNoCase(a.text, b.text);
 }
 
 void CFileDataPage::OnColumnClick(int column)
 {
     if (GetRowCount() < 2 || column < 0) return;
-    m_bSortAscending = !m_bSortAscending;
+    m_bNumbersAscending = !m_bNumbersAscending;
     m_nSortColumn = column;
     qor::IDialogView& view = View();
     const int selected = view.GetNextSelectedRow(kList, -1);
@@ -322,7 +322,7 @@ void CFileDataPage::OnColumnClick(int column)
             const std::uint32_t x = m_rows[static_cast<std::size_t>(a)];
             const std::uint32_t y = m_rows[static_cast<std::size_t>(b)];
             const int c = x < y ? -1 : (x > y ? 1 : 0);
-            return m_bSortAscending ? c : -c;
+            return m_bNumbersAscending ? c : -c;
         });
     } else {
         // Each row's text is looked up once, not at every comparison.
@@ -341,7 +341,7 @@ void CFileDataPage::OnColumnClick(int column)
         });
     }
 
-    view.ShowSortIndicator(kList, column, numbers == m_bSortAscending);
+    view.ShowSortIndicator(kList, column, numbers == m_bNumbersAscending);
     view.RefreshRows(kList);
     // The selection stays with its record.
     if (selectedRow >= 0) {

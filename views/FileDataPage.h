@@ -47,7 +47,9 @@ public:
     // A cell of the table as shown, made on demand.
     std::string CellText(int row, int column) const;
 
-    bool m_bSortAscending = false;
+    // Toggled by every column click. Set, all-digit columns sort ascending and text columns
+    // descending; clear, both the other way.
+    bool m_bNumbersAscending = false;
     int m_nSortColumn = 0;
 
 private:

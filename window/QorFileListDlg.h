@@ -3,6 +3,14 @@
 // through a name filter, sorts the list, deletes, renames and backs up files on the card, and
 // copies or moves them to a folder on this computer, chosen in the local folder pane. Every
 // operation that talks to the panel makes its own channel and closes it when done.
+//
+// One class, its work in one file per concern:
+//   QorFileListDlg.cpp             start-up, the command dispatch, the enable rules, errors
+//   QorFileListConnect.cpp         the panel combo box, connecting, the title, the panel list
+//   QorFileListRows.cpp            the remote listing, its rows and selection, sorting
+//   QorFileListCardCommands.cpp    delete, rename and backup on the card
+//   QorFileListTransfer.cpp        copy and move to this computer, and what a run shows
+//   QorFileListViewData.cpp        the data viewer on the selected file
 
 #include "card/DirData.h"
 #include "panels/NameIpRec.h"
@@ -28,7 +36,8 @@ class CQorFileListDlg final : public qor::CDialogBehaviour, private ITransferHos
 public:
     // Posted to itself once the window is up: the work that may wait until it shows.
     static constexpr int WM_DEFERRED_LOAD = 0x7EE;
-    // The direction of the next sort, for the whole process; every sort toggles it first.
+    // Whether the last sort was ascending, for the whole process: every sort toggles it first,
+    // so the first sort, from true, is descending.
     static bool s_bSortAscending;
 
     using ChannelFactory = std::function<std::unique_ptr<CCommInterface>(const CNameIpRec& panel)>;
@@ -81,18 +90,34 @@ private:
         std::string dateTime;
     };
 
+    void OnDeferredLoad();
+
+    // The panel and the connection.
     void OnConnect();
     void OnRefreshList();
     void OnPanelListManager();
+    std::unique_ptr<CCommInterface> MakeChannel(const CNameIpRec& panel) const;
+    // The panel of a combo item, or nullptr.
+    const CNameIpRec* PanelOfItem(int item) const;
+
+    // The remote list; SetUpFileList makes its columns when the window opens.
+    void SetUpFileList();
     void OnColumnClick(int column);
-    void OnDeferredLoad();
+    std::string CellText(int row, int column) const;
+    std::vector<int> SelectedEntries() const;
+
+    // Commands on the card.
     void OnDeleteFiles();
     void DeleteSelectedFiles();
     void OnRenameFile();
-    // Opens the data viewer on the one selected file, over a channel of its own.
-    void OnViewSelectedFileData();
     void OnBackupSelected();
     void OnBackupAll();
+    // The frame of every card command: a channel and the controls disabled, the operation, its
+    // error shown, the list read again whatever happened.
+    void RunCardCommand(const std::function<bool(CCardFileAccess&)>& operation);
+
+    // Opens the data viewer on the one selected file, over a channel of its own.
+    void OnViewSelectedFileData();
 
     // Copy and Move to this computer.
     void OnCopyFiles();
@@ -122,15 +147,6 @@ private:
     bool AskYesNo(const std::string& question) override;
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     bool ShowDuplicateFileDialog(DUPLICATE_FILE_DATA& data) override;
-
-    // The frame of every card command: a channel and the controls disabled, the operation, its
-    // error shown, the list read again whatever happened.
-    void RunCardCommand(const std::function<bool(CCardFileAccess&)>& operation);
-    std::unique_ptr<CCommInterface> MakeChannel(const CNameIpRec& panel) const;
-    // The panel of a combo item, or nullptr.
-    const CNameIpRec* PanelOfItem(int item) const;
-    std::string CellText(int row, int column) const;
-    std::vector<int> SelectedEntries() const;
 
     CAppShell& m_shell;
     ChannelFactory m_makeChannel;

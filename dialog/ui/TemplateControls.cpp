@@ -1,7 +1,7 @@
 #include "dialog/ui/TemplateControls.h"
 
-#include "datalog/ui/WxChildLayout.h"
 #include "resources/AppIcon.h"
+#include "dialog/ui/ComboBoxBold.h"
 #include "dialog/ui/GridCtrl.h"
 #include "dialog/ui/IpAddressCtrl.h"
 #include "dialog/ui/MultiLineButton.h"
@@ -9,9 +9,9 @@
 #include "dialog/ui/TimeCtrl.h"
 #include "dialog/ui/VirtualListCtrl.h"
 #include "dialog/ui/WebControl.h"
+#include "dialog/ui/WxChildLayout.h"
 #include "dialog/ui/WxText.h"
 #include "dialog/ui/WxTree.h"
-#include "window/ui/ComboBoxBold.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>

@@ -1,6 +1,6 @@
 #include "dialog/ui/TemplateDialog.h"
 
-#include "datalog/ui/WxChildLayout.h"
+#include "dialog/ui/WxChildLayout.h"
 #include "dialog/ui/WxText.h"
 
 namespace qor::ui {

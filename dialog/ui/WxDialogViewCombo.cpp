@@ -1,8 +1,8 @@
 // The view's combo boxes, plain and bold.
 
+#include "dialog/ui/ComboBoxBold.h"
 #include "dialog/ui/WxDialogView.h"
 #include "dialog/ui/WxText.h"
-#include "window/ui/ComboBoxBold.h"
 
 #include <wx/ctrlsub.h>
 

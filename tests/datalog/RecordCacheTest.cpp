@@ -36,6 +36,14 @@ std::vector<std::uint32_t> Indices(const CRecordCache& cache)
     return indices;
 }
 
+// The index at every position, as At() gives them.
+std::vector<std::uint32_t> Positions(const CRecordCache& cache)
+{
+    std::vector<std::uint32_t> indices;
+    for (std::size_t p = 0; p < cache.Size(); ++p) indices.push_back(cache.At(p).Index());
+    return indices;
+}
+
 TEST(RecordCacheTest, KeepsIndicesAscendingWhateverTheOrderOfInsertion)
 {
     CRecordCache cache;
@@ -49,7 +57,7 @@ TEST(RecordCacheTest, KeepsIndicesAscendingWhateverTheOrderOfInsertion)
     for (const auto& r : cache.IndexRanges()) ranges.emplace_back(r.first, r.last);
     EXPECT_EQ(ranges, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 4}, {7, 9}, {15, 15}, {20, 20}}));
 
-    for (std::size_t p = 0; p < cache.Size(); ++p) EXPECT_EQ(cache.At(p).Index(), Indices(cache)[p]);
+    EXPECT_EQ(Positions(cache), (std::vector<std::uint32_t>{1, 2, 3, 4, 7, 8, 9, 15, 20}));
     EXPECT_TRUE(cache.Contains(8));
     EXPECT_FALSE(cache.Contains(5));
     EXPECT_FALSE(cache.Contains(0));
@@ -98,12 +106,14 @@ TEST(RecordCacheTest, LongRecordsSpreadOverSeveralRunsThatWalkAsOne)
     cache.ShrinkToFit();
     EXPECT_EQ(cache.RunCount(), 3u);
     EXPECT_EQ(Indices(cache), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Positions(cache), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(cache.IndexRanges().size(), 1u);
     EXPECT_EQ(cache.At(4).Line(), Line(5, 100 * 1024));
     // Inserting before a full run, between runs, keeps the positions right.
     CRecordCache gaps;
     for (std::uint32_t i : {10u, 11u, 12u, 1u, 5u}) ASSERT_TRUE(Put(gaps, i, Line(i, 100 * 1024)));
-    for (std::size_t p = 0; p < gaps.Size(); ++p) EXPECT_EQ(gaps.At(p).Index(), Indices(gaps)[p]);
+    EXPECT_EQ(Indices(gaps), (std::vector<std::uint32_t>{1, 5, 10, 11, 12}));
+    EXPECT_EQ(Positions(gaps), (std::vector<std::uint32_t>{1, 5, 10, 11, 12}));
 }
 
 TEST(RecordCacheTest, HoldsLittleMoreThanItsLinesOnceABlockEnds)

@@ -102,12 +102,47 @@ TEST(SerialComm, CarriesRequestAndReplyBytesIntact)
     EXPECT_EQ(panel.Server().GetConnectionCount(), 1u);
 }
 
-TEST(SerialComm, RefusesToExchangeBeforeItHasAnAddress)
+TEST(SerialComm, RefusesToExchangeBeforeItHasAnAddressAndClosingThenHarmsNothing)
 {
+    LoopbackPanel panel;
+    std::atomic<int> calls{0};
+    panel.SetHandler(Echo(calls));
     CSerialComm comm;
     EXPECT_EQ(Call(comm, 18).error, dorrel::kErrNotInitialized);
-    EXPECT_TRUE(comm.CloseComPort());
-    EXPECT_TRUE(comm.EthernetClose());
+    comm.CloseComPort();
+    comm.EthernetClose();
+    EXPECT_EQ(Call(comm, 18).error, dorrel::kErrNotInitialized);
+    comm = Open(std::move(comm), panel.Port());
+    EXPECT_EQ(Call(comm, 143, {1}).reply, Bytes{1});
+    EXPECT_EQ(calls.load(), 1);
+}
+
+// How a channel ends: CloseComPort drops the connection, so the next request opens another;
+// EthernetClose forgets the address, so the next request goes nowhere until it is given again.
+TEST(SerialComm, ClosingDropsTheConnectionAndEthernetCloseForgetsTheAddress)
+{
+    LoopbackPanel panel;
+    std::atomic<int> calls{0};
+    panel.SetHandler(Echo(calls));
+    CSerialComm comm = Open(panel.Port());
+    ASSERT_EQ(Call(comm, 143, {1}).error, 0u);
+    ASSERT_EQ(Call(comm, 143, {2}).error, 0u);
+    EXPECT_EQ(panel.Server().GetConnectionCount(), 1u);
+
+    comm.CloseComPort();
+    Exchange e = Call(comm, 143, {3});
+    EXPECT_EQ(e.error, 0u) << e.detail;
+    EXPECT_EQ(e.reply, Bytes{3});
+    EXPECT_EQ(panel.Server().GetConnectionCount(), 2u);
+
+    comm.EthernetClose();
+    EXPECT_EQ(Call(comm, 143, {4}).error, dorrel::kErrNotInitialized);
+    EXPECT_EQ(calls.load(), 3);
+
+    comm = Open(std::move(comm), panel.Port());
+    e = Call(comm, 143, {5});
+    EXPECT_EQ(e.error, 0u) << e.detail;
+    EXPECT_EQ(calls.load(), 4);
 }
 
 TEST(SerialComm, ReportsBadAddressesAndUnreachablePanels)

@@ -273,13 +273,14 @@ TEST_F(DataViewPage, EveryClickReversesTheOneDirectionAndDateAndTimeSortsByIndex
         {0, {"1", "2", "3", "4"}, true},
     };
     EXPECT_EQ(page.SortIndicator(kList), FakeDialogView::SortMark{});
-    bool ascending = false;
+    bool numbersAscending = false;
     for (const Click& c : clicks) {
         page.ClickColumn(kList, c.column);
-        ascending = !ascending;
-        EXPECT_EQ(Page().m_bSortAscending, ascending) << c.column;
+        numbersAscending = !numbersAscending;
+        EXPECT_EQ(Page().m_bNumbersAscending, numbersAscending) << c.column;
         EXPECT_EQ(Page().m_nSortColumn, c.column);
-        EXPECT_EQ(Column(page, 0), c.indices) << "column " << c.column << (ascending ? " ascending" : " descending");
+        EXPECT_EQ(Column(page, 0), c.indices)
+            << "column " << c.column << (numbersAscending ? ", numbers ascending" : ", numbers descending");
         EXPECT_EQ(page.SortIndicator(kList), (FakeDialogView::SortMark{c.column, c.shownAscending})) << c.column;
     }
     // The time column follows its records.
@@ -371,7 +372,7 @@ TEST_F(DataViewPage, FewerThanTwoRowsDoNotSort)
     FakeDialogView& page = ShowTable();
     ASSERT_EQ(page.GetRowCount(kList), 1);
     page.ClickColumn(kList, 2);
-    EXPECT_FALSE(Page().m_bSortAscending);
+    EXPECT_FALSE(Page().m_bNumbersAscending);
     EXPECT_EQ(Page().m_nSortColumn, 0);
 }
 

@@ -15,7 +15,6 @@
 #include "resources/ViewerTemplates.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/ui/GuiTestSupport.h"
-#include "views/ChartText.h"
 #include "views/FileDataReadPage.h"
 #include "views/FileDataSheet.h"
 
@@ -129,6 +128,20 @@ protected:
         return m_view->PageView(kTabControl, 1)->RunWebScript(kChart, script).value_or("<failed>");
     }
 
+    // What the chart's canvas gets as text on a redraw, which is its axis labels: "drawn: |"
+    // ("nothing drawn: |" when it drew no text), then each label that is not blank and a "|".
+    std::string DrawnTexts()
+    {
+        Script("(function(){var c=window.qorChart.ctx,own=c.fillText;window.qorTexts=[];"
+               "c.fillText=function(s){window.qorTexts.push(String(s));return own.apply(this,arguments);};"
+               "window.qorChart.redraw();return '';})()");
+        // The chart draws after the script has returned.
+        WaitLong([&] { return Script("String(window.qorTexts.length)") != "0"; }, 5);
+        return Script("(function(){delete window.qorChart.ctx.fillText;var t=window.qorTexts;"
+                      "return (t.length ? 'drawn: |' : 'nothing drawn: |') + "
+                      "t.filter(function(s){return s.trim() !== '';}).map(function(s){return s + '|';}).join('');})()");
+    }
+
     // The screen point at a fraction of the plot area.
     wxPoint PlotPoint(double x, double y)
     {
@@ -177,6 +190,7 @@ TEST_F(ChartWindow, DrawsLinesThenColumnsKeepingZoomAndHiddenSeries)
     EXPECT_EQ(Script("String(document.querySelectorAll('img').length) + typeof window.qorRan"), "0undefined");
     EXPECT_EQ(Script("document.getElementById('title').textContent"), "(1 - 300)");
     EXPECT_EQ(Script("document.getElementById('container') ? 'yes' : 'no'"), "yes");
+    EXPECT_NE(DrawnTexts().find("|Oct08,2019 06:00:00|"), std::string::npos);
     // The page has every stamp and value of the series text.
     EXPECT_EQ(Script("(function(){var u=window.qorChart,n=[];for(var s=1;s<u.series.length;++s){var d=[];"
                      "for(var k=0;k<u.data[0].length;++k)d.push([u.data[0][k],u.data[s][k]]);"
@@ -280,11 +294,14 @@ TEST_F(ChartWindowNumbers, EveryNumberReachesThePageExactly)
 {
     ShowAllRecords();
     ASSERT_TRUE(Drawn());
-    ChartSeries series;
-    ASSERT_TRUE(BuildChartSeries(m_session, 0, series));
-    ASSERT_EQ(series.stamps.size(), 5u);
-    std::vector<std::vector<double>> expected{std::vector<double>(series.stamps.begin(), series.stamps.end())};
-    expected.insert(expected.end(), series.values.begin(), series.values.end());
+    // As the log text says them: the stamps in milliseconds since 1970 (UTC, 06:35:28.000 and
+    // then every 1.2 s), then each tag's values in record order.
+    const std::vector<std::vector<double>> expected{
+        {1570516528000, 1570516529200, 1570516530400, 1570516531600, 1570516532800},
+        {12.5, -7, 13.25, 0.01, 1000},
+        {0.30000000000000004, 1e-10, 123456.789, -0.5, 1},       // "on" is 1
+        {2147483647, -2147483648.0, 1e300, 99999999999, 0},     // "-" is no number: 0
+    };
     EXPECT_EQ(ReadNumbers(Script(kPageNumbers)), expected);
 }
 
@@ -298,8 +315,7 @@ TEST_F(ChartWindow, AChartWithoutPointsSaysWhyAndLabelsNoTimes)
     ASSERT_TRUE(Drawn());
     EXPECT_EQ(Script("document.querySelector('#container .empty').textContent"),
               "The filter lets none of the cached records through.");
-    EXPECT_EQ(Script("(window.qorChart.axes[0]._values || []).join('') + '|' + (window.qorChart.axes[1]._values || []).join('')"),
-              "|");
+    EXPECT_EQ(DrawnTexts(), "drawn: |");
     EXPECT_EQ(Script("document.querySelectorAll('.u-legend .u-series').length + ''"), "4");
     WaitLong([] { return false; }, 1);
     Screenshot("graph-view-empty", m_window);

@@ -123,7 +123,7 @@ TEST(DataViewPageWindow, ShowsAllRecordsOfTheDemonstrationLogTakesItsKeysAndSort
     user.MouseClick();
     ASSERT_TRUE(WaitFor([&] { return page->m_nSortColumn == 2; }));
     Flush();
-    EXPECT_TRUE(page->m_bSortAscending);
+    EXPECT_TRUE(page->m_bNumbersAscending);
     EXPECT_EQ(list->GetSortIndicator(), 2);
     EXPECT_FALSE(list->IsAscendingSortIndicator());
     std::vector<std::string> flows;

@@ -4,7 +4,7 @@
 
 #include "views/FileDataSheet.h"
 
-#include "datalog/ui/Grippie.h"
+#include "dialog/ui/Grippie.h"
 #include "dialog/ui/WxDialogView.h"
 #include "resources/ViewerTemplates.h"
 #include "tests/ui/GuiTestSupport.h"

@@ -162,6 +162,8 @@ TEST_F(ProgressWindowOnScreen, ItsOwnerIsRedrawnForTheChangeNotFadedFrameByFrame
         progress.SetProgressPos(pos);
     }
     progress.CloseProgress();
+    // Seen at least once, while the work runs, and never a fade's frames.
+    EXPECT_GE(m_ownerPaints, 1);
     EXPECT_LE(m_ownerPaints, 4);
 }
 

@@ -5,6 +5,7 @@
 #include "app/AppShell.h"
 #include "app/ProgramLoader.h"
 #include "resources/MainWindowTemplates.h"
+#include "dialog/ui/ComboBoxBold.h"
 #include "dialog/ui/MultiLineButton.h"
 #include "dialog/ui/TextProgressCtrl.h"
 #include "dialog/ui/VirtualListCtrl.h"
@@ -15,7 +16,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/ui/GuiTestSupport.h"
 #include "window/QorFileListDlg.h"
-#include "window/ui/ComboBoxBold.h"
 
 #include <gtest/gtest.h>
 

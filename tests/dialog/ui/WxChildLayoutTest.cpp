@@ -1,5 +1,5 @@
-#include "datalog/ui/Grippie.h"
-#include "datalog/ui/WxChildLayout.h"
+#include "dialog/ui/Grippie.h"
+#include "dialog/ui/WxChildLayout.h"
 #include "tests/ui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>

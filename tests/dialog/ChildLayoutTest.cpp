@@ -1,6 +1,15 @@
-#include "datalog/ChildLayout.h"
+#include "dialog/ChildLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+void PrintTo(const CChildLayout::Placement& p, std::ostream* out)
+{
+    *out << "child " << p.child << " at (" << p.rect.left << ", " << p.rect.top << ")-(" << p.rect.right << ", "
+         << p.rect.bottom << ")";
+}
 
 namespace {
 
@@ -70,10 +79,10 @@ TEST(ChildLayout, DefaultAnchorsMoveNothing)
     layout.Attach(kInitial);
     layout.AddChild(1, kChild);
     layout.AddChild(2, {0, 0, 10, 10});
-    for (const auto& p : layout.Resize({900, 700})) {
-        const auto& entry = p.child == 1 ? layout.Entries()[0] : layout.Entries()[1];
-        EXPECT_EQ(p.rect, entry.rect);
-    }
+    // Every child, in entry order, where it was: grown, shrunk, or at the attach size.
+    const std::vector<CChildLayout::Placement> unmoved{{1, kChild}, {2, {0, 0, 10, 10}}};
+    for (const LayoutSize size : {LayoutSize{900, 700}, LayoutSize{200, 100}, kInitial})
+        EXPECT_EQ(layout.Resize(size), unmoved) << size.width << " x " << size.height;
 }
 
 TEST(ChildLayout, AnchorsOnlyForRecordedChildrenAndMinimumIsTheAttachSize)

@@ -1,4 +1,4 @@
-#include "datalog/ui/Grippie.h"
+#include "dialog/ui/Grippie.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps the child windows of a resizable window in place: each child is placed anew from the
 // rectangle it had when the layout was attached, per axis by its anchor flags. This is the
-// geometry alone; datalog/ui/WxChildLayout applies it to real windows.
+// geometry alone; dialog/ui/WxChildLayout applies it to real windows.
 
 #include <cstdint>
 #include <vector>
@@ -48,6 +48,7 @@ public:
     struct Placement {
         ChildKey child = 0;
         LayoutRect rect;
+        bool operator==(const Placement&) const = default;
     };
 
     // Forgets earlier entries and records the window's outer size at attach time.

@@ -1,4 +1,4 @@
-#include "panels/StringFields.h"
+#include "text/StringFields.h"
 
 #include <gtest/gtest.h>
 

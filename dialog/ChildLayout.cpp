@@ -1,4 +1,4 @@
-#include "datalog/ChildLayout.h"
+#include "dialog/ChildLayout.h"
 
 void CChildLayout::Attach(LayoutSize windowSize)
 {

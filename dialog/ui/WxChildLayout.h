@@ -4,7 +4,7 @@
 // shrinking below its attach-time size, and gives a top-level window a size grip. Window sizes
 // are client sizes: a window manager frames a window only once it is shown.
 
-#include "datalog/ChildLayout.h"
+#include "dialog/ChildLayout.h"
 
 #include <wx/weakref.h>
 #include <wx/window.h>

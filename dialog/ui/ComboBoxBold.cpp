@@ -1,4 +1,4 @@
-#include "window/ui/ComboBoxBold.h"
+#include "dialog/ui/ComboBoxBold.h"
 
 #include <wx/dc.h>
 #include <wx/dcclient.h>

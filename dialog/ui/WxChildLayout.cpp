@@ -1,6 +1,6 @@
-#include "datalog/ui/WxChildLayout.h"
+#include "dialog/ui/WxChildLayout.h"
 
-#include "datalog/ui/Grippie.h"
+#include "dialog/ui/Grippie.h"
 
 #include <wx/bookctrl.h>
 #include <wx/toplevel.h>
