@@ -205,10 +205,10 @@ std::optional<Timing> ActivateThePage()
     // Loading pumps events; a paint of the still empty list then does not count.
     ListPaint paint(&f.List());
     paint.armed = false;
-    const auto start = Clock::now();
-    const double startCpu = qorbench::ThreadCpuMilliseconds();
     // As after a read: the view is rebuilt and the filter pass runs again.
     f.Session().NoteCacheChanged();
+    const auto start = Clock::now();
+    const double startCpu = qorbench::ThreadCpuMilliseconds();
     f.Session().SetDataViewDirty(true);
     f.Page().OnDeferred(CFileDataPage::kViewRefresh);
     paint.armed = true;

@@ -55,6 +55,7 @@ bool CViewerSession::MakeShownRecords(const PassProgress& progress, const ShownV
 {
     m_shown.clear();
     const std::size_t total = m_cache.Size();
+    m_shown.reserve(total);
     if (progress && !progress(0, total)) return false;
     std::size_t done = 0;
     for (const CRecordView record : m_cache) {
@@ -69,7 +70,6 @@ bool CViewerSession::MakeShownRecords(const PassProgress& progress, const ShownV
         ++done;
         if (progress && (done % kProgressStep == 0 || done == total) && !progress(done, total)) return false;
     }
-    m_shown.shrink_to_fit();
     m_bShownCurrent = true;
     return true;
 }
