@@ -47,8 +47,7 @@ bool CViewerSession::IsRecordFilteredOut(const CRecordView& record) const
 bool CViewerSession::UpdateShownRecords(const PassProgress& progress, const ShownVisitor& visit)
 {
     if (!m_bShownCurrent) return MakeShownRecords(progress, visit);
-    WalkShownRecords(visit);
-    return true;
+    return WalkShownRecords(progress, visit);
 }
 
 bool CViewerSession::MakeShownRecords(const PassProgress& progress, const ShownVisitor& visit)
@@ -74,15 +73,22 @@ bool CViewerSession::MakeShownRecords(const PassProgress& progress, const ShownV
     return true;
 }
 
-void CViewerSession::WalkShownRecords(const ShownVisitor& visit) const
+bool CViewerSession::WalkShownRecords(const PassProgress& progress, const ShownVisitor& visit) const
 {
-    if (!visit) return;
+    if (!visit) return true;
+    const std::size_t total = m_cache.Size();
+    if (progress && !progress(0, total)) return false;
     // Both run in index order: one walk, no lookups.
     auto shown = m_shown.begin();
+    std::size_t done = 0;
     for (auto it = m_cache.begin(); it != m_cache.end() && shown != m_shown.end(); ++it) {
         const CRecordView record = *it;
-        if (record.Index() != *shown) continue;
-        visit(CDataLogFile::ParseRecordTime(record), record);
-        ++shown;
+        if (record.Index() == *shown) {
+            visit(CDataLogFile::ParseRecordTime(record), record);
+            ++shown;
+        }
+        ++done;
+        if (progress && done % kProgressStep == 0 && !progress(done, total)) return false;
     }
+    return !progress || progress(total, total);
 }

@@ -57,16 +57,16 @@ public:
     void SetGraphViewDirty(bool dirty) { m_bGraphViewDirty = dirty; }
 
     // Makes the shown records when the cache or the filter changed since the last complete
-    // pass, else walks the ones made; `visit` (may be empty) sees each shown record either way.
-    // False when the progress asked to stop: what was found so far stays in ShownRecords(),
-    // and the next call passes over the cache again.
+    // pass, else walks the ones made; `visit` (may be empty) sees each shown record either way,
+    // and `progress` hears of both. False when the progress asked to stop: a stopped pass leaves
+    // what it found in ShownRecords() and passes over the cache again next time.
     bool UpdateShownRecords(const PassProgress& progress, const ShownVisitor& visit);
     // The indices of the shown records, in index order, as the latest call left them.
     std::span<const std::uint32_t> ShownRecords() const { return m_shown; }
 
 private:
     bool MakeShownRecords(const PassProgress& progress, const ShownVisitor& visit);
-    void WalkShownRecords(const ShownVisitor& visit) const;
+    bool WalkShownRecords(const PassProgress& progress, const ShownVisitor& visit) const;
 
     CRecordCache m_cache;
     CDataLogFile m_reader;

@@ -26,16 +26,25 @@ struct Session {
         session.Reader().ReadRecords(mode, index);
         session.NoteCacheChanged();
     }
-    // The shown records, and how many progress reports the call made (0: no pass ran).
-    std::vector<std::uint32_t> Shown(int& reports)
+    // The shown records, as the views see them.
+    std::vector<std::uint32_t> Shown()
     {
-        reports = 0;
         std::vector<std::uint32_t> visited;
-        session.UpdateShownRecords([&](std::size_t, std::size_t) { return ++reports > 0; },
-                                   [&](const SYSTEMTIME&, const CRecordView& record) { visited.push_back(record.Index()); });
+        EXPECT_TRUE(session.UpdateShownRecords(
+            [](std::size_t, std::size_t) { return true; },
+            [&](const SYSTEMTIME&, const CRecordView& record) { visited.push_back(record.Index()); }));
         const auto shown = session.ShownRecords();
         EXPECT_EQ(visited, std::vector<std::uint32_t>(shown.begin(), shown.end()));
         return visited;
+    }
+    // What ShownRecords() holds after a call stopped at its first report: all of a list made
+    // earlier (walked, not made again), or nothing when a new pass had to start.
+    std::vector<std::uint32_t> ShownAfterAStopAtOnce()
+    {
+        EXPECT_FALSE(session.UpdateShownRecords([](std::size_t, std::size_t) { return false; },
+                                                [](const SYSTEMTIME&, const CRecordView&) {}));
+        const auto shown = session.ShownRecords();
+        return {shown.begin(), shown.end()};
     }
 
     FakeLogSource source;
@@ -79,8 +88,7 @@ TEST(ViewerSession, OnlyAChangedFilterMarksTheViewsAndTheFilterDecidesWhatShows)
     EXPECT_TRUE(s.session.IsGraphViewDirty());
 
     const std::vector<std::uint32_t> expected{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-    int reports = 0;
-    EXPECT_EQ(s.Shown(reports), expected);
+    EXPECT_EQ(s.Shown(), expected);
     std::vector<std::uint32_t> kept;
     for (const CRecordView record : s.session.Cache())
         if (!s.session.IsRecordFilteredOut(record)) kept.push_back(record.Index());
@@ -91,21 +99,20 @@ TEST(ViewerSession, ShownRecordsAreMadeOncePerChangeOfTheCacheOrTheFilter)
 {
     Session s(LogText(30));
     s.Read(ReadMode::Last, 10);
-    int reports = 0;
     const std::vector<std::uint32_t> last10{21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
-    EXPECT_EQ(s.Shown(reports), last10);
-    EXPECT_GT(reports, 0);
-    EXPECT_EQ(s.Shown(reports), last10) << "the records made are walked again";
-    EXPECT_EQ(reports, 0) << "no second pass without a change";
+    EXPECT_TRUE(s.ShownAfterAStopAtOnce().empty()) << "the first call makes them";
+    EXPECT_EQ(s.Shown(), last10);
+    EXPECT_EQ(s.ShownAfterAStopAtOnce(), last10) << "without a change they are walked, not made again";
+    EXPECT_EQ(s.Shown(), last10);
 
     s.Read(ReadMode::First, 5);
-    EXPECT_EQ(s.Shown(reports), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
-    EXPECT_GT(reports, 0);
+    EXPECT_TRUE(s.ShownAfterAStopAtOnce().empty()) << "a read makes them again";
+    EXPECT_EQ(s.Shown(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
     s.session.SetFilter(EarlyButNotFive());
-    EXPECT_EQ(s.Shown(reports), (std::vector<std::uint32_t>{1, 2, 3, 4}));
-    EXPECT_GT(reports, 0);
+    EXPECT_TRUE(s.ShownAfterAStopAtOnce().empty()) << "so does a new filter";
+    EXPECT_EQ(s.Shown(), (std::vector<std::uint32_t>{1, 2, 3, 4}));
     s.session.ClearCache();
-    EXPECT_TRUE(s.Shown(reports).empty());
+    EXPECT_TRUE(s.Shown().empty());
 }
 
 TEST(ViewerSession, AStoppedPassKeepsWhatItFoundAndIsMadeAgainNextTime)
@@ -115,8 +122,7 @@ TEST(ViewerSession, AStoppedPassKeepsWhatItFoundAndIsMadeAgainNextTime)
     int reports = 0;
     EXPECT_FALSE(s.session.UpdateShownRecords([&](std::size_t, std::size_t) { return ++reports < 2; }, {}));
     EXPECT_EQ(s.session.ShownRecords().size(), CViewerSession::kProgressStep) << "the second report stops it";
-    EXPECT_EQ(s.Shown(reports).size(), 10000u);
-    EXPECT_GT(reports, 0);
+    EXPECT_EQ(s.Shown().size(), 10000u);
 }
 
 TEST(ViewerSession, TheDateRangeResetsToTheCachedEndsOrTheFilesEnds)
