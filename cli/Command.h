@@ -34,6 +34,8 @@ int RunGet(const Target& target, std::span<const std::string> args);
 int RunMove(const Target& target, std::span<const std::string> args);
 // A data-log file's records read straight from the card, as the program's viewer reads them.
 int RunRecords(const Target& target, std::span<const std::string> args);
+// The same from a data-log file on this computer: `qorfm records PATH ARGS...`.
+int RunLocalRecords(std::span<const std::string> args);
 // Fetches one file by TFTP from port 69 of the target (its --port does not apply).
 int RunTftpGet(const Target& target, std::span<const std::string> args);
 

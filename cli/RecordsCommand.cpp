@@ -9,6 +9,7 @@
 #include "cli/StopSignals.h"
 #include "cli/TerminalText.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/LocalDataLogSource.h"
 #include "datalog/ReadChoice.h"
 #include "datalog/ReadProgress.h"
 #include "datalog/ViewerSession.h"
@@ -257,22 +258,10 @@ int Follow(CViewerSession& session, const std::string& file, double seconds, std
     return kExitOk;
 }
 
-}  // namespace
-
-int RunRecords(const Target& target, std::span<const std::string> args)
+// Opens the file through `source`, prints the records the options ask for and follows the
+// file when asked to.
+int ReadRecordsFrom(IDataLogSource& source, const RecordsOptions& options)
 {
-    RecordsOptions options;
-    if (!ParseOptions(args, options)) return kExitUsage;
-
-    CCommInterface comm(target.ip, target.port);
-    if (!IdentifyPanel(comm)) return kExitFailed;
-    // As the window's View Selected File Data button.
-    if (!SupportsDataLogView()) {
-        std::fputs("The panel does not offer the data-log view.\n", stderr);
-        return kExitFailed;
-    }
-    CCardFileAccess card(&comm);
-    CCardDataLogSource source(card);
     CViewerSession session(&source);
     CDataLogFile& reader = session.Reader();
     if (!reader.Open(options.file)) {
@@ -324,6 +313,33 @@ int RunRecords(const Target& target, std::span<const std::string> args)
     if (!Flushed() || streamed.count != wanted) return kExitFailed;
     if (!options.followSeconds) return kExitOk;
     return Follow(session, options.file, *options.followSeconds, streamed.last);
+}
+
+}  // namespace
+
+int RunRecords(const Target& target, std::span<const std::string> args)
+{
+    RecordsOptions options;
+    if (!ParseOptions(args, options)) return kExitUsage;
+
+    CCommInterface comm(target.ip, target.port);
+    if (!IdentifyPanel(comm)) return kExitFailed;
+    // As the window's View Selected File Data button.
+    if (!SupportsDataLogView()) {
+        std::fputs("The panel does not offer the data-log view.\n", stderr);
+        return kExitFailed;
+    }
+    CCardFileAccess card(&comm);
+    CCardDataLogSource source(card);
+    return ReadRecordsFrom(source, options);
+}
+
+int RunLocalRecords(std::span<const std::string> args)
+{
+    RecordsOptions options;
+    if (!ParseOptions(args, options)) return kExitUsage;
+    CLocalDataLogSource source;
+    return ReadRecordsFrom(source, options);
 }
 
 }  // namespace qorfm

@@ -1,6 +1,7 @@
 // qorfm: the command-line tool over the program's panel link and card service.
 
 #include "cli/Command.h"
+#include "dorrel/Ipv4Address.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,9 @@ namespace {
 constexpr std::string_view kTransferUsage =
     "[--to DIR] [--auto-folders] [--add-csv-ext] [--on-conflict skip|overwrite] NAME...";
 
+constexpr std::string_view kRecordsUsage =
+    "FILE [--all | --first N | --last N | --from I --to J | --from I --count [-]N] [--info] [--follow SECONDS]";
+
 constexpr qorfm::Command kCommands[] = {
     {"identify", "", qorfm::RunIdentify},
     {"ls", "[PATTERN]", qorfm::RunList},
@@ -21,9 +25,7 @@ constexpr qorfm::Command kCommands[] = {
     {"backup", "NAME... | --all", qorfm::RunBackup},
     {"get", kTransferUsage, qorfm::RunGet},
     {"move", kTransferUsage, qorfm::RunMove},
-    {"records",
-     "FILE [--all | --first N | --last N | --from I --to J | --from I --count [-]N] [--info] [--follow SECONDS]",
-     qorfm::RunRecords},
+    {"records", kRecordsUsage, qorfm::RunRecords},
     {"tftp-get", "REMOTE LOCAL", qorfm::RunTftpGet},
 };
 
@@ -33,6 +35,8 @@ int Usage()
     for (const qorfm::Command& c : kCommands)
         std::fprintf(stderr, "  qorfm [--port N] IP %.*s%s%.*s\n", static_cast<int>(c.name.size()), c.name.data(),
                      c.usage.empty() ? "" : " ", static_cast<int>(c.usage.size()), c.usage.data());
+    std::fprintf(stderr, "  qorfm records PATH%.*s\n", static_cast<int>(kRecordsUsage.size() - 4),
+                 kRecordsUsage.data() + 4);
     std::fprintf(stderr, "  qorfm %.*s\n", static_cast<int>(qorfm::kCollectUsage.size()), qorfm::kCollectUsage.data());
     return qorfm::kExitUsage;
 }
@@ -44,6 +48,12 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "collect") {
         const int rc = qorfm::RunCollect(std::span(args).subspan(1));
+        return rc == qorfm::kExitUsage ? Usage() : rc;
+    }
+    // A data-log file on this computer: after "records", anything that is not a dotted quad is a path.
+    if (args.size() >= 2 && args[0] == "records" && !dorrel::ParseIpv4Address(args[1])) {
+        const int rc = qorfm::RunLocalRecords(std::span(args).subspan(1));
+        if (rc == qorfm::kExitUsageReported) return qorfm::kExitUsage;
         return rc == qorfm::kExitUsage ? Usage() : rc;
     }
     qorfm::Target target;

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -88,7 +89,7 @@ bool CDataLogFile::Open(std::string_view path)
     }
     std::string text;
     std::size_t lineFeeds = 0;
-    std::array<std::uint8_t, IDataLogSource::kChunkCapacity> chunk{};
+    std::vector<std::uint8_t> chunk(m_pCardFile->BlockSize());
     while (lineFeeds < 3 && text.size() < kMaxHeaderBytes) {
         std::size_t n = 0;
         if (!m_pCardFile->ReadChunk(chunk, n)) {
@@ -186,7 +187,7 @@ ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, boo
     bool overlong = false;      // the current line has passed the record length
     std::uint64_t lineStart = 0;
     std::uint64_t offset = seekTo;  // of the next byte to arrive
-    std::array<std::uint8_t, IDataLogSource::kChunkCapacity> chunk{};
+    std::vector<std::uint8_t> chunk(m_pCardFile->BlockSize());
     // Bytes go on mattering while a line may still start inside the slots, or one that did
     // may still end as a record.
     const auto wanted = [&] { return offset < slotsEnd || (lineFound && lineStart < slotsEnd && !overlong); };
@@ -335,7 +336,7 @@ std::optional<bool> CDataLogFile::IsHeaderUnchanged()
     std::int32_t position = -1;
     if (!m_pCardFile->SeekFile(IDataLogSource::kSeekFromStart, 0, position) || position != 0) return std::nullopt;
     std::string start;
-    std::array<std::uint8_t, IDataLogSource::kChunkCapacity> chunk{};
+    std::vector<std::uint8_t> chunk(m_pCardFile->BlockSize());
     while (start.size() < HeaderLength()) {
         std::size_t n = 0;
         if (!m_pCardFile->ReadChunk(chunk, n)) return std::nullopt;

@@ -28,9 +28,11 @@ bool CCardDataLogSource::OpenFile(std::string_view name, std::uint32_t& size)
     return Run([&] { return m_card.OpenFile(name, true, size); });
 }
 
-bool CCardDataLogSource::ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n)
+bool CCardDataLogSource::ReadChunk(std::span<std::uint8_t> out, std::size_t& n)
 {
-    return Run([&] { return m_card.SendFileCommand(CCardFileAccess::kFileRead, {}, out, n); });
+    n = 0;
+    if (out.size() < kChunkCapacity) return false;
+    return Run([&] { return m_card.SendFileCommand(CCardFileAccess::kFileRead, {}, out.first(kChunkCapacity), n); });
 }
 
 bool CCardDataLogSource::SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position)
@@ -60,12 +62,12 @@ bool CMemoryDataLogSource::OpenFile(std::string_view, std::uint32_t& size)
     return true;
 }
 
-bool CMemoryDataLogSource::ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n)
+bool CMemoryDataLogSource::ReadChunk(std::span<std::uint8_t> out, std::size_t& n)
 {
     n = 0;
     if (!m_bOpen) return false;
     if (m_nPosition < m_content.size()) {
-        n = std::min<std::size_t>(m_nReadSize, m_content.size() - m_nPosition);
+        n = std::min({m_nReadSize, out.size(), m_content.size() - m_nPosition});
         std::memcpy(out.data(), m_content.data() + m_nPosition, n);
         m_nPosition += n;
     }

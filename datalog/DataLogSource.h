@@ -1,7 +1,8 @@
 #pragma once
-// Where a data-log reader gets its bytes: a remote file opened for reading, read in chunks of
-// at most 254 bytes and positioned by seeks. The panel's card (through CCardFileAccess) is
-// the real one; a file held in memory serves tests, benchmarks and fuzzing.
+// Where a data-log reader gets its bytes: a file opened for reading, read in blocks of the
+// source's own size and positioned by seeks. A panel's card (through CCardFileAccess) reads
+// at most 254 bytes a request; a file on this computer reads in large blocks; a file held in
+// memory serves tests, benchmarks and fuzzing.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,15 +15,17 @@ class CCardFileAccess;
 
 class IDataLogSource {
 public:
-    static constexpr std::size_t kChunkCapacity = 255;  // a read brings at most 254 bytes
+    static constexpr std::size_t kChunkCapacity = 255;  // a card's read brings at most 254 bytes
     enum SeekOrigin : std::uint8_t { kSeekFromStart = 0, kSeekFromEnd = 1 };
 
     virtual ~IDataLogSource() = default;
 
+    // The size of the buffer ReadChunk fills.
+    virtual std::size_t BlockSize() const { return kChunkCapacity; }
     // Opens a file of non-zero size for reading at its start and reports its size.
     virtual bool OpenFile(std::string_view name, std::uint32_t& size) = 0;
-    // The next bytes from the current position into `out` (kChunkCapacity bytes); 0 at the end.
-    virtual bool ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n) = 0;
+    // The next bytes from the current position into `out` (BlockSize() bytes); 0 at the end.
+    virtual bool ReadChunk(std::span<std::uint8_t> out, std::size_t& n) = 0;
     // From the start or the end (SeekOrigin); reports the resulting position.
     virtual bool SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position) = 0;
     virtual void CloseFile() = 0;
@@ -44,7 +47,7 @@ public:
     explicit CCardDataLogSource(CCardFileAccess& card) : m_card(card) {}
 
     bool OpenFile(std::string_view name, std::uint32_t& size) override;
-    bool ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n) override;
+    bool ReadChunk(std::span<std::uint8_t> out, std::size_t& n) override;
     bool SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position) override;
     void CloseFile() override;
     std::string GetErrorText() const override { return m_strError; }
@@ -72,7 +75,7 @@ public:
     void SetReadSize(std::size_t bytes) { m_nReadSize = std::clamp<std::size_t>(bytes, 1, kChunkCapacity - 1); }
 
     bool OpenFile(std::string_view name, std::uint32_t& size) override;
-    bool ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n) override;
+    bool ReadChunk(std::span<std::uint8_t> out, std::size_t& n) override;
     bool SeekFile(std::uint8_t origin, std::int32_t offset, std::int32_t& position) override;
     void CloseFile() override { m_bOpen = false; }
     std::string GetErrorText() const override { return {}; }

@@ -85,7 +85,7 @@ public:
         if (ok && reportedSize) size = *reportedSize;
         return ok;
     }
-    bool ReadChunk(std::span<std::uint8_t, kChunkCapacity> out, std::size_t& n) override
+    bool ReadChunk(std::span<std::uint8_t> out, std::size_t& n) override
     {
         if (onRead) onRead();
         ++reads;
