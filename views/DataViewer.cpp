@@ -2,6 +2,7 @@
 
 #include "card/CardFileAccess.h"
 #include "datalog/DataLogSource.h"
+#include "datalog/LocalDataLogSource.h"
 #include "datalog/ViewerSession.h"
 #include "dialog/DialogView.h"
 #include "dialog/PromptService.h"
@@ -21,5 +22,18 @@ void ViewDataLogFile(qor::IDialogView& owner, CCommInterface& channel, std::stri
         return;
     }
     CFileDataSheet sheet("Data from " + file.GetPath(), MakeViewerPages(session, prompts));
+    owner.RunModal(qor::FileDataSheetTemplate(), sheet);
+}
+
+void ViewLocalDataLogFile(qor::IDialogView& owner, const std::filesystem::path& file, qor::IPromptService& prompts)
+{
+    CLocalDataLogSource source;
+    CViewerSession session(&source);
+    CDataLogFile& reader = session.Reader();
+    if (!reader.Open(file.string())) {
+        prompts.ShowMessage(reader.GetErrorText(), qor::MessageIcon::Error);
+        return;
+    }
+    CFileDataSheet sheet("Data from " + file.filename().string(), MakeViewerPages(session, prompts));
     owner.RunModal(qor::FileDataSheetTemplate(), sheet);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Opens the data viewer on one data-log file of the connected panel.
+// Opens the data viewer on one data-log file of the connected panel, or of this computer.
 
+#include <filesystem>
 #include <string_view>
 
 class CCommInterface;
@@ -17,3 +18,6 @@ class IPromptService;
 // message.
 void ViewDataLogFile(qor::IDialogView& owner, CCommInterface& channel, std::string_view fileName,
                      qor::IPromptService& prompts);
+
+// The same for a file of this computer, read where it lies; the title names the file.
+void ViewLocalDataLogFile(qor::IDialogView& owner, const std::filesystem::path& file, qor::IPromptService& prompts);

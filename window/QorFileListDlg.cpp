@@ -13,6 +13,9 @@
 #include "resources/AppTemplates.h"
 #include "resources/MainWindowTemplates.h"
 #include "resources/Strings.h"
+#include "views/DataViewer.h"
+
+#include <utility>
 
 using namespace qor::main_ids;
 
@@ -77,6 +80,7 @@ void CQorFileListDlg::OnDeferredLoad()
     view.EnableWindow(true);
     // The wait cursor ends before the Panel List Manager, which would show it too.
     view.SetWaitCursor(false);
+    if (!m_startFile.empty()) ViewLocalDataLogFile(view, std::exchange(m_startFile, {}), m_shell.Prompts());
     if (m_shell.m_panelList.IsEmpty()) OnPanelListManager();
 }
 

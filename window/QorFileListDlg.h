@@ -50,6 +50,9 @@ public:
     // Channels to the panel come from here (the default makes a CCommInterface to the panel's
     // address and port); tests and benchmarks give channels with other time-outs.
     void SetChannelFactory(ChannelFactory factory) { m_makeChannel = std::move(factory); }
+    // A data-log file of this computer that the viewer shows once the window has loaded, before
+    // anything else asks for the user (the Panel List Manager of an empty list waits for it).
+    void ViewFileAtStart(std::filesystem::path file) { m_startFile = std::move(file); }
 
     void OnInitDialog() override;
     void OnCommand(int id) override;
@@ -80,6 +83,7 @@ public:
     static int CompareEntries(const DIR_DATA& a, const DIR_DATA& b, int column);
 
     std::unique_ptr<CNameIpRec> m_pConnectedPanel;
+    std::filesystem::path m_startFile;
     CDirData m_dirData;
 
 private:

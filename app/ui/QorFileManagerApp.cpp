@@ -20,6 +20,7 @@
 #include <wx/stdpaths.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -43,12 +44,16 @@ public:
         m_shell = std::make_unique<CAppShell>(g_programLoader, *m_store, *m_prompts,
                                               DocumentsFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
         m_shell->StartUp();
+        // QorFileManager PATH: the viewer on a data-log file of this computer. The name's bytes
+        // come back as they were given, in whatever encoding.
+        if (argc > 1) m_startFile = std::string(argv[1].fn_str());
         return true;
     }
 
     int OnRun() override
     {
         CQorFileListDlg mainWindow(*m_shell);
+        if (!m_startFile.empty()) mainWindow.ViewFileAtStart(m_startFile);
         qor::ui::RunModalDialog(nullptr, qor::MainWindowTemplate(), mainWindow);
         m_shell->ShutDown();
         return 0;
@@ -68,6 +73,7 @@ private:
     std::unique_ptr<qor::ui::CWxPromptService> m_prompts;
     std::unique_ptr<CHelpBook> m_help;
     std::unique_ptr<CAppShell> m_shell;
+    std::filesystem::path m_startFile;
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 // "View Selected File Data" in the main window against the emulated panel: its refusals, a
 // file that is no data log or that the panel refuses, and the viewer on a data log with the
-// remote file closed once the viewer is.
+// remote file closed once the viewer is. And the viewer on a file of this computer named when
+// the program starts.
 
 #include "card/CardFileAccess.h"
 #include "resources/MainWindowTemplates.h"
+#include "resources/PanelListTemplates.h"
 #include "resources/ViewerTemplates.h"
 #include "tests/window/FileListFixture.h"
 #include "tests/window/RecordingPanel.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
 using namespace qor::main_ids;
 using qortest::FakeDialogView;
@@ -138,6 +142,50 @@ TEST_F(ViewSelectedFileData, OpensTheViewerOnTheFileAndClosesItAfterwards)
     EXPECT_EQ(opens[0].Texts().back(), "LOG1.CSV");
     EXPECT_EQ(m_panel.FileCommands(CCardFileAccess::kFileClose).size(), 1u);
     EXPECT_EQ(m_panel.Requests().back().SubCommand(), CCardFileAccess::kFileClose);
+}
+
+// QorFileManager PATH, with an empty panel list: the viewer on the file comes first, then the
+// Panel List Manager that an empty list opens; a file that is no data log says why instead.
+class StartFile : public FileListWindow {
+protected:
+    // Starts the window with `content` as the file to view; the viewer's title and record set
+    // when it opens.
+    std::pair<std::string, std::string> Start(const std::string& name, const std::string& content, bool viewer)
+    {
+        const std::filesystem::path file = m_disk / name;
+        std::ofstream(file, std::ios::binary) << content;
+        m_window.ViewFileAtStart(file);
+        std::pair<std::string, std::string> shown;
+        if (viewer)
+            m_view.OnNextModal([&](FakeDialogView& sheet) {
+                shown.first = sheet.GetTitle();
+                if (FakeDialogView* page = sheet.Page(qor::sheet_ids::kTabControl, 0))
+                    shown.second = page->GetText(qor::read_page_ids::kRecordSet);
+                sheet.Click(qor::kIdCancel);
+            });
+        m_view.OnNextModal([](FakeDialogView& manager) { manager.Click(qor::kIdCancel); });
+        m_view.Open(m_window);
+        m_view.RunDeferred();
+        return shown;
+    }
+};
+
+TEST_F(StartFile, TheViewerOnAFileOfThisComputerComesBeforeThePanelListManager)
+{
+    EXPECT_EQ(Start("LOG.CSV", kLog, true), std::make_pair(std::string("Data from LOG.CSV"), std::string("(1 - 3)")));
+    EXPECT_EQ(m_view.ModalsRun(),
+              (std::vector<int>{qor::FileDataSheetTemplate().id, qor::PanelListManagerTemplate().id}));
+    EXPECT_TRUE(m_prompts.Messages().empty());
+}
+
+TEST_F(StartFile, AFileThatIsNoDataLogSaysWhyAndTheWindowGoesOn)
+{
+    Start("NOTES.TXT", "one\ntwo\nthree\n", false);
+    EXPECT_EQ(m_view.ModalsRun(), std::vector<int>{qor::PanelListManagerTemplate().id});
+    ASSERT_EQ(m_prompts.Messages().size(), 1u);
+    EXPECT_EQ(m_prompts.Messages()[0].text,
+              (m_disk / "NOTES.TXT").string() +
+                  " is not a data-log file: it needs a header line starting with date and time, then records of one length.");
 }
 
 }  // namespace
