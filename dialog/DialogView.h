@@ -91,6 +91,9 @@ public:
     // it calls the behaviour's OnSysCommand(command). Where the platform gives a dialog no
     // system menu to extend, the menu opens on a right click on the window's background.
     virtual void AddSystemMenuItem(int command, std::string_view text) = 0;
+    // Ctrl and the letter anywhere in the window call the behaviour's OnCommand(command), as a
+    // menu's shortcut would.
+    virtual void AddCtrlShortcut(char letter, int command) = 0;
     virtual void EnableWindow(bool enable) = 0;
     // Brings the window to the front and gives it the keyboard.
     virtual void ActivateWindow() = 0;

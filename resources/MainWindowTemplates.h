@@ -44,6 +44,8 @@ inline constexpr int kLastTransferGroup = 1056;
 inline constexpr int kLastTransferStatus = 1057;
 // The About command of the window's menu.
 inline constexpr int kAboutCommand = 16;
+// Ctrl+O: a data-log file of this computer in the viewer (a command without a control).
+inline constexpr int kOpenDataLog = 1061;
 }  // namespace main_ids
 
 namespace rename_ids {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <span>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -124,9 +125,20 @@ void CLocalFolderPane::OnTreeDblClk()
 
 void CLocalFolderPane::OnTreeRClick()
 {
-    if (SelectedFile().empty()) return;
-    static constexpr std::array<qor::MenuCommand, 1> kMenu{{{kOpenLocalFile, "Open"}}};
-    if (View().TrackPopupMenu(kMenu) == kOpenLocalFile) OnOpenLocalFile();
+    const fs::path file = SelectedFile();
+    if (file.empty()) return;
+    static constexpr std::array<qor::MenuCommand, 2> kMenu{{{kOpenLocalFile, "Open"}, {kViewLocalFileData, "View File Data"}}};
+    const auto menu = std::span(kMenu).first(m_viewFile ? 2 : 1);
+    switch (View().TrackPopupMenu(menu)) {
+    case kOpenLocalFile:
+        OnOpenLocalFile();
+        break;
+    case kViewLocalFileData:
+        m_viewFile(file);
+        break;
+    default:
+        break;
+    }
 }
 
 void CLocalFolderPane::OnOpenLocalFile()

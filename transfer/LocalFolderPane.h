@@ -8,6 +8,7 @@
 #include "transfer/DirTreeCtrl.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ namespace local_folder_ids {
 inline constexpr int kTree = 1006;
 inline constexpr int kFolderBox = 1027;
 inline constexpr int kBrowse = 1009;
-// The command of the tree's pop-up menu.
+// The commands of the tree's pop-up menu.
 inline constexpr int kOpenLocalFile = 2029;
+inline constexpr int kViewLocalFileData = 2030;
 }  // namespace local_folder_ids
 
 class CLocalFolderPane {
@@ -31,6 +33,8 @@ public:
 
     // From the window's OnInitDialog.
     void Attach(qor::IDialogView& view);
+    // What the pop-up menu's "View File Data" does with the file; the menu offers it only then.
+    void SetFileViewer(std::function<void(const std::filesystem::path&)> viewer) { m_viewFile = std::move(viewer); }
     CDirTreeCtrl& Tree() { return m_tree; }
 
     // Once, after the window has appeared: the drives, then the remembered folder (the
@@ -62,4 +66,5 @@ private:
     std::string& m_strPathToSystemFolder;
     CDirTreeCtrl m_tree;
     qor::IDialogView* m_pView = nullptr;
+    std::function<void(const std::filesystem::path&)> m_viewFile;
 };

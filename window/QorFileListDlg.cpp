@@ -35,12 +35,15 @@ void CQorFileListDlg::OnInitDialog()
 {
     qor::IDialogView& view = View();
     view.AddSystemMenuItem(kAboutCommand, qor::strings::kAboutCommand);
+    view.AddCtrlShortcut('O', kOpenDataLog);
     view.SetAppIcon();
 
     SetUpFileList();
 
     view.SetText(kFilter, "*.*");
     m_localFolder.Attach(view);
+    m_localFolder.SetFileViewer(
+        [this](const std::filesystem::path& file) { ViewLocalDataLogFile(View(), file, m_shell.Prompts()); });
 
     CNameIpRec last;
     m_shell.LoadSettings(&last);
@@ -104,6 +107,9 @@ void CQorFileListDlg::OnCommand(int id)
         break;
     case kViewData:
         OnViewSelectedFileData();
+        break;
+    case kOpenDataLog:
+        OnOpenDataLog();
         break;
     case kBackupSelected:
         OnBackupSelected();

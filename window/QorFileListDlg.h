@@ -122,6 +122,8 @@ private:
 
     // Opens the data viewer on the one selected file, over a channel of its own.
     void OnViewSelectedFileData();
+    // Ctrl+O: a data-log file of this computer, chosen in a file chooser, in the viewer.
+    void OnOpenDataLog();
 
     // Copy and Move to this computer.
     void OnCopyFiles();

@@ -1,5 +1,5 @@
 // View Selected File Data: the data viewer on the one selected file, read where it lies on the
-// card over a channel of its own.
+// card over a channel of its own. Ctrl+O: the viewer on a data-log file of this computer.
 
 #include "window/QorFileListDlg.h"
 
@@ -33,4 +33,15 @@ void CQorFileListDlg::OnViewSelectedFileData()
     const std::string name = e.m_strName;
     const std::unique_ptr<CCommInterface> channel = MakeChannel(*m_pConnectedPanel);
     ViewDataLogFile(View(), *channel, name, prompts);
+}
+
+void CQorFileListDlg::OnOpenDataLog()
+{
+    qor::IPromptService& prompts = m_shell.Prompts();
+    qor::FileChoice choice;
+    choice.title = "Open Data Log";
+    choice.folder = View().GetText(kLocalFolder);
+    choice.filter = "Data logs (*.csv)|*.csv;*.CSV|All files|*";
+    const std::optional<std::filesystem::path> chosen = prompts.ChooseFile(choice);
+    if (chosen) ViewLocalDataLogFile(View(), *chosen, prompts);
 }

@@ -23,6 +23,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 
@@ -279,6 +280,12 @@ void CWxDialogView::OnCharHook(wxKeyEvent& event)
         if (!enter || !m_controls->HasDefaultButton() || !PressDefault(*b)) event.Skip();
         return;
     }
+    if (event.GetModifiers() == wxMOD_CONTROL)
+        for (const auto& [letter, command] : m_ctrlShortcuts)
+            if (key == letter) {
+                b->OnCommand(command);
+                return;
+            }
     switch (key) {
     case WXK_ESCAPE:
         b->OnCommand(kIdCancel);
@@ -348,6 +355,11 @@ void CWxDialogView::SetAppIcon()
 void CWxDialogView::AddSystemMenuItem(int command, std::string_view text)
 {
     m_systemMenu.emplace_back(command, std::string(text));
+}
+
+void CWxDialogView::AddCtrlShortcut(char letter, int command)
+{
+    m_ctrlShortcuts.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))), command);
 }
 
 void CWxDialogView::EnableWindow(bool enable)

@@ -55,6 +55,7 @@ public:
     std::string GetTitle() const override;
     void SetAppIcon() override;
     void AddSystemMenuItem(int command, std::string_view text) override;
+    void AddCtrlShortcut(char letter, int command) override;
     void EnableWindow(bool enable) override;
     void ActivateWindow() override;
     void EndDialog(int result) override;
@@ -253,6 +254,7 @@ private:
     std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
     std::vector<std::pair<int, std::string>> m_systemMenu;
+    std::vector<std::pair<char, int>> m_ctrlShortcuts;
     // What typing looks for in each list view: the column and the letters typed so far.
     struct ListFind {
         int column = 0;

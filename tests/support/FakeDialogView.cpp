@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace qortest {
@@ -352,6 +353,17 @@ void FakeDialogView::PressF1()
 void FakeDialogView::CloseBox()
 {
     if (qor::CDialogBehaviour* b = Listener("close box")) b->OnClose();
+}
+
+void FakeDialogView::PressCtrl(char letter)
+{
+    const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    for (const auto& [key, command] : m_ctrlShortcuts)
+        if (upper(key) == upper(letter)) {
+            if (!m_windowEnabled) return;
+            if (qor::CDialogBehaviour* b = Listener("shortcut")) b->OnCommand(command);
+            return;
+        }
 }
 
 void FakeDialogView::ChooseSystemMenuItem(int command)

@@ -59,6 +59,7 @@ public:
     void MovePointerOver(int id) { m_pointerOver = id; }
     // Chooses a command of the window's menu; fails the test when the menu lacks it.
     void ChooseSystemMenuItem(int command);
+    void PressCtrl(char letter);  // Ctrl and a letter: the window's shortcut, if it has one
     // Clicks the tab of a page of a tab control (the sheet decides whether the page changes).
     void ClickTab(int id, int page);
     // Delivers the deferred calls posted so far.
@@ -94,6 +95,7 @@ public:
     std::string GetTitle() const override { return m_title; }
     void SetAppIcon() override { m_appIcon = true; }
     void AddSystemMenuItem(int command, std::string_view text) override { m_systemMenu.emplace_back(command, text); }
+    void AddCtrlShortcut(char letter, int command) override { m_ctrlShortcuts.emplace_back(letter, command); }
     void EnableWindow(bool enable) override { m_windowEnabled = enable; }
     void ActivateWindow() override { ++m_activations; }
     void EndDialog(int result) override;
@@ -439,6 +441,7 @@ private:
     bool m_failModeless = false;
     bool m_appIcon = false;
     std::vector<std::pair<int, std::string>> m_systemMenu;
+    std::vector<std::pair<char, int>> m_ctrlShortcuts;
     qor::TreeItem m_nextTreeItem = 1;
     std::deque<int> m_menuChoices;
     std::vector<std::vector<std::string>> m_menusShown;

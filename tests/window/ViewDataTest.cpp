@@ -9,6 +9,7 @@
 #include "resources/ViewerTemplates.h"
 #include "tests/window/FileListFixture.h"
 #include "tests/window/RecordingPanel.h"
+#include "transfer/LocalFolderPane.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,57 @@ TEST_F(StartFile, AFileThatIsNoDataLogSaysWhyAndTheWindowGoesOn)
     EXPECT_EQ(m_prompts.Messages()[0].text,
               (m_disk / "NOTES.TXT").string() +
                   " is not a data-log file: it needs a header line starting with date and time, then records of one length.");
+}
+
+// The local tree's pop-up menu on a file: "View File Data" opens the viewer on it; Open stays first.
+class LocalTreeViewData : public FileListWindow {};
+
+TEST_F(LocalTreeViewData, TheMenuOfAFileOpensTheViewerOnIt)
+{
+    std::ofstream(m_disk / "LOG.CSV", std::ios::binary) << kLog;
+    m_shell.PathToSystemFolder = m_disk.Path().string();
+    Open(1);
+    const int tree = local_folder_ids::kTree;
+    const qor::TreeItem file = m_view.TreeItemAt(tree, {m_disk.Path().string(), "LOG.CSV"});
+    ASSERT_NE(file, qor::kNoTreeItem);
+    std::string title;
+    m_view.OnNextModal([&](FakeDialogView& sheet) {
+        title = sheet.GetTitle();
+        sheet.Click(qor::kIdCancel);
+    });
+    m_view.ChooseFromNextMenu(local_folder_ids::kViewLocalFileData);
+    m_view.RightClickTreeItem(tree, file);
+    ASSERT_FALSE(m_view.MenusShown().empty());
+    EXPECT_EQ(m_view.MenusShown().back(), (std::vector<std::string>{"Open", "View File Data"}));
+    EXPECT_EQ(title, "Data from LOG.CSV");
+    EXPECT_EQ(m_view.ModalsRun(), std::vector<int>{qor::FileDataSheetTemplate().id});
+    EXPECT_TRUE(m_prompts.Messages().empty());
+    EXPECT_TRUE(m_prompts.OpenedFiles().empty());
+}
+
+// Ctrl+O asks for a file of this computer in the local folder and shows it in the viewer; a
+// chooser closed without a file does nothing.
+TEST_F(LocalTreeViewData, CtrlOChoosesAFileAndOpensTheViewerOnIt)
+{
+    std::ofstream(m_disk / "LOG.CSV", std::ios::binary) << kLog;
+    m_shell.PathToSystemFolder = m_disk.Path().string();
+    Open(1);
+    std::string title;
+    m_view.OnNextModal([&](FakeDialogView& sheet) {
+        title = sheet.GetTitle();
+        sheet.Click(qor::kIdCancel);
+    });
+    m_prompts.ChooseNext(m_disk / "LOG.CSV");
+    m_view.PressCtrl('o');
+    EXPECT_EQ(title, "Data from LOG.CSV");
+    EXPECT_EQ(m_prompts.ChooserTitles(), std::vector<std::string>{"Open Data Log"});
+    EXPECT_EQ(m_prompts.ChooserStarts(), std::vector<std::filesystem::path>{m_disk.Path()});
+    EXPECT_EQ(m_prompts.ChooserFilters(), std::vector<std::string>{"Data logs (*.csv)|*.csv;*.CSV|All files|*"});
+
+    m_prompts.ChooseNext(std::nullopt);
+    m_view.PressCtrl('O');
+    EXPECT_EQ(m_view.ModalsRun(), std::vector<int>{qor::FileDataSheetTemplate().id});
+    EXPECT_TRUE(m_prompts.Messages().empty());
 }
 
 }  // namespace
