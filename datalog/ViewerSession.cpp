@@ -16,6 +16,23 @@ void CViewerSession::ClearCache()
     NoteCacheChanged();
 }
 
+std::string CViewerSession::FileSummaryText() const
+{
+    return RecordSummaryText(m_reader.GetRecordCount(), m_reader.FormatRecordTime(m_reader.GetFirstRecordTime()),
+                             m_reader.FormatRecordTime(m_reader.GetLastRecordTime()), SummaryLayout::Pane);
+}
+
+std::string CViewerSession::CacheSummaryText() const
+{
+    std::string first;
+    std::string last;
+    if (!m_cache.Empty()) {
+        first = m_reader.FormatRecordTime(CDataLogFile::ParseRecordTime(m_cache.Front()));
+        last = m_reader.FormatRecordTime(CDataLogFile::ParseRecordTime(m_cache.Back()));
+    }
+    return RecordSummaryText(m_cache.Size(), first, last, SummaryLayout::Pane);
+}
+
 void CViewerSession::SetFilter(const CRecordFilter& filter)
 {
     if (filter == m_filter) return;

@@ -42,6 +42,9 @@ public:
     void ClearCache();
     // The cached indices as runs: "(1 - 3) & (7) & (9 - 10)"; empty for an empty cache.
     const std::string& GetRecordSetText() const { return m_strRecordSet; }
+    // The panes' summaries of the file's records and of the cached ones (count, first and last time).
+    std::string FileSummaryText() const;
+    std::string CacheSummaryText() const;
 
     const CRecordFilter& GetFilter() const { return m_filter; }
     // Settings that differ from those in force mark both views for rebuilding.

@@ -10,30 +10,35 @@
 #include "views/FileDataSheet.h"
 #include "views/ViewerPages.h"
 
+namespace {
+
+// Opens `name` through `source` and runs the viewer, titled with `shownName`, modally over
+// `owner`; a file that does not open shows the reader's message instead.
+void RunViewer(qor::IDialogView& owner, IDataLogSource& source, std::string_view name, std::string_view shownName,
+               qor::IPromptService& prompts)
+{
+    CViewerSession session(&source);
+    CDataLogFile& reader = session.Reader();
+    if (!reader.Open(name)) {
+        prompts.ShowMessage(reader.GetErrorText(), qor::MessageIcon::Error);
+        return;
+    }
+    CFileDataSheet sheet("Data from " + std::string(shownName), MakeViewerPages(session, prompts));
+    owner.RunModal(qor::FileDataSheetTemplate(), sheet);
+}
+
+}  // namespace
+
 void ViewDataLogFile(qor::IDialogView& owner, CCommInterface& channel, std::string_view fileName,
                      qor::IPromptService& prompts)
 {
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
-    CViewerSession session(&source);
-    CDataLogFile& file = session.Reader();
-    if (!file.Open(fileName)) {
-        prompts.ShowMessage(file.GetErrorText(), qor::MessageIcon::Error);
-        return;
-    }
-    CFileDataSheet sheet("Data from " + file.GetPath(), MakeViewerPages(session, prompts));
-    owner.RunModal(qor::FileDataSheetTemplate(), sheet);
+    RunViewer(owner, source, fileName, fileName, prompts);
 }
 
 void ViewLocalDataLogFile(qor::IDialogView& owner, const std::filesystem::path& file, qor::IPromptService& prompts)
 {
     CLocalDataLogSource source;
-    CViewerSession session(&source);
-    CDataLogFile& reader = session.Reader();
-    if (!reader.Open(file.string())) {
-        prompts.ShowMessage(reader.GetErrorText(), qor::MessageIcon::Error);
-        return;
-    }
-    CFileDataSheet sheet("Data from " + file.filename().string(), MakeViewerPages(session, prompts));
-    owner.RunModal(qor::FileDataSheetTemplate(), sheet);
+    RunViewer(owner, source, file.string(), file.filename().string(), prompts);
 }

@@ -1,7 +1,6 @@
 #include "views/FileDataFiltersPage.h"
 
 #include "datalog/ViewerSession.h"
-#include "datalog/ViewerTexts.h"
 #include "dialog/PromptService.h"
 #include "resources/FiltersTemplates.h"
 
@@ -113,18 +112,9 @@ void CFileDataFiltersPage::OnInitDialog()
 void CFileDataFiltersPage::OnSetActive()
 {
     const CViewerSession& session = *m_pSession;
-    const CDataLogFile& file = session.Reader();
     qor::IDialogView& view = View();
-    view.SetText(kFilePane, RecordSummaryText(file.GetRecordCount(), file.FormatRecordTime(file.GetFirstRecordTime()),
-                                              file.FormatRecordTime(file.GetLastRecordTime()), SummaryLayout::Pane));
-    const CRecordCache& cache = session.Cache();
-    std::string first;
-    std::string last;
-    if (!cache.Empty()) {
-        first = file.FormatRecordTime(CDataLogFile::ParseRecordTime(cache.Front()));
-        last = file.FormatRecordTime(CDataLogFile::ParseRecordTime(cache.Back()));
-    }
-    view.SetText(kCachePane, RecordSummaryText(cache.Size(), first, last, SummaryLayout::Pane));
+    view.SetText(kFilePane, session.FileSummaryText());
+    view.SetText(kCachePane, session.CacheSummaryText());
     view.SetText(kRecordSet, session.GetRecordSetText());
 }
 

@@ -1,6 +1,5 @@
 #include "views/FileDataReadPage.h"
 
-#include "datalog/ViewerTexts.h"
 #include "dialog/PromptService.h"
 #include "dialog/RadioGroup.h"
 #include "resources/ViewerTemplates.h"
@@ -116,8 +115,7 @@ void CFileDataReadPage::ReadAndShow(const READ_REQUEST& request)
     sheet.EnableWindow(true);
     sheet.ActivateWindow();
 
-    View().SetText(kFilePane, RecordSummaryText(file.GetRecordCount(), file.FormatRecordTime(file.GetFirstRecordTime()),
-                                                file.FormatRecordTime(file.GetLastRecordTime()), SummaryLayout::Pane));
+    View().SetText(kFilePane, m_pSession->FileSummaryText());
     UpdateCacheInfo();
     progress.CloseProgress();
     // After the panes, so that what was read before the failure shows behind the message.
@@ -127,15 +125,7 @@ void CFileDataReadPage::ReadAndShow(const READ_REQUEST& request)
 void CFileDataReadPage::UpdateCacheInfo()
 {
     CViewerSession& session = *m_pSession;
-    const CDataLogFile& file = session.Reader();
-    const CRecordCache& cache = session.Cache();
-    std::string first;
-    std::string last;
-    if (!cache.Empty()) {
-        first = file.FormatRecordTime(CDataLogFile::ParseRecordTime(cache.Front()));
-        last = file.FormatRecordTime(CDataLogFile::ParseRecordTime(cache.Back()));
-    }
-    View().SetText(kCachePane, RecordSummaryText(cache.Size(), first, last, SummaryLayout::Pane));
+    View().SetText(kCachePane, session.CacheSummaryText());
     View().SetText(kRecordSet, session.GetRecordSetText());
     session.SetDataViewDirty(true);
     session.SetGraphViewDirty(true);
