@@ -35,6 +35,10 @@ public:
     CDataLogFile& Reader() { return m_reader; }
     const CDataLogFile& Reader() const { return m_reader; }
     const CRecordCache& Cache() const { return m_cache; }
+    // Where the file lies, as the Read Data page shows it: the path of a file of this computer,
+    // empty for a panel's file.
+    void SetLocation(std::string location) { m_strLocation = std::move(location); }
+    const std::string& Location() const { return m_strLocation; }
 
     // After records were read into the cache: the record-set text follows and the shown
     // records are made again when next asked for.
@@ -75,6 +79,7 @@ private:
     CDataLogFile m_reader;
     CRecordFilter m_filter;
     std::string m_strRecordSet;
+    std::string m_strLocation;
     bool m_bDataViewDirty = false;
     bool m_bGraphViewDirty = false;
     std::vector<std::uint32_t> m_shown;

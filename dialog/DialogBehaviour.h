@@ -5,6 +5,8 @@
 #include "dialog/DialogTemplate.h"
 #include "dialog/DialogView.h"
 
+#include <filesystem>
+#include <span>
 #include <string>
 
 namespace qor {
@@ -100,6 +102,8 @@ public:
     virtual void OnPageSelecting(int /*id*/, int /*page*/) {}
     virtual void OnWebNotify(int /*id*/, const WebNotify& /*notify*/) {}
     virtual void OnGridNotify(int /*id*/, const GridNotify& /*notify*/) {}
+    // Files dropped on the window (IDialogView::AcceptDroppedFiles), in the order given.
+    virtual void OnFilesDropped(std::span<const std::filesystem::path> /*files*/) {}
 
 protected:
     IDialogView& View() const;

@@ -94,6 +94,9 @@ public:
     // Ctrl and the letter anywhere in the window call the behaviour's OnCommand(command), as a
     // menu's shortcut would.
     virtual void AddCtrlShortcut(char letter, int command) = 0;
+    // Files dropped on the window from a file manager reach the behaviour's OnFilesDropped,
+    // after the drop has ended; while the window is disabled drops are refused.
+    virtual void AcceptDroppedFiles() = 0;
     virtual void EnableWindow(bool enable) = 0;
     // Brings the window to the front and gives it the keyboard.
     virtual void ActivateWindow() = 0;

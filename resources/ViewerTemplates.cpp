@@ -49,6 +49,8 @@ using namespace read_page_ids;
 constexpr ControlRow kReadDataControls[] = {
     {kIdStatic, ControlKind::GroupBox, "Records in File:", {7, 7, 209, 55}},
     {kFilePane, ControlKind::Static, "", {15, 18, 191, 36}},
+    {kLocationLabel, ControlKind::Static, "File on this computer:", {7, 68, 209, 8}, style::kHidden},
+    {kLocation, ControlKind::Edit, "", {7, 78, 209, 49}, style::kMultiline | style::kReadOnly | style::kHidden},
     {kIdStatic, ControlKind::GroupBox, "Records in Application Cache:", {223, 7, 209, 120}},
     {kCachePane, ControlKind::Static, "", {230, 18, 191, 36}},
     {kIdStatic, ControlKind::Static, "RecordSet:", {230, 57, 40, 8}},

@@ -24,6 +24,9 @@ namespace read_page_ids {
 inline constexpr int kFilePane = 1063;
 inline constexpr int kCachePane = 1084;
 inline constexpr int kRecordSet = 1088;
+// Where a file of this computer lies, under its label; hidden for a panel's file.
+inline constexpr int kLocationLabel = 1091;
+inline constexpr int kLocation = 1092;
 inline constexpr int kAddGroup = 1076;
 // The option group, in order: All, First, Last, From Record Index.
 inline constexpr int kAll = 1067;

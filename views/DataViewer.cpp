@@ -12,12 +12,14 @@
 
 namespace {
 
-// Opens `name` through `source` and runs the viewer, titled with `shownName`, modally over
-// `owner`; a file that does not open shows the reader's message instead.
+// Opens `name` through `source` and runs the viewer, titled with `shownName` and showing
+// `location` (if any) on its Read Data page, modally over `owner`; a file that does not open
+// shows the reader's message instead.
 void RunViewer(qor::IDialogView& owner, IDataLogSource& source, std::string_view name, std::string_view shownName,
-               qor::IPromptService& prompts)
+               std::string location, qor::IPromptService& prompts)
 {
     CViewerSession session(&source);
+    session.SetLocation(std::move(location));
     CDataLogFile& reader = session.Reader();
     if (!reader.Open(name)) {
         prompts.ShowMessage(reader.GetErrorText(), qor::MessageIcon::Error);
@@ -34,11 +36,13 @@ void ViewDataLogFile(qor::IDialogView& owner, CCommInterface& channel, std::stri
 {
     CCardFileAccess card(&channel);
     CCardDataLogSource source(card);
-    RunViewer(owner, source, fileName, fileName, prompts);
+    RunViewer(owner, source, fileName, fileName, {}, prompts);
 }
 
 void ViewLocalDataLogFile(qor::IDialogView& owner, const std::filesystem::path& file, qor::IPromptService& prompts)
 {
     CLocalDataLogSource source;
-    RunViewer(owner, source, file.string(), file.filename().string(), prompts);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    RunViewer(owner, source, file.string(), file.filename().string(), (error ? file : absolute).string(), prompts);
 }

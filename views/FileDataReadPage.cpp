@@ -18,6 +18,11 @@ void CFileDataReadPage::OnInitDialog()
     qor::SetRadioOption(view, Template(), kAll, m_nOption);
     for (int id : {kFirstCount, kLastCount, kCount}) view.SetText(id, "10");
     view.SetCheck(kToIndex, true);
+    if (!m_pSession->Location().empty()) {
+        view.SetText(kLocation, m_pSession->Location());
+        view.Show(kLocationLabel, true);
+        view.Show(kLocation, true);
+    }
     UpdateControls();
     ReadAndShow({ReadMode::Last, 0, std::nullopt});
     m_pSession->ResetFilterDateRange();

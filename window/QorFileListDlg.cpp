@@ -36,6 +36,7 @@ void CQorFileListDlg::OnInitDialog()
     qor::IDialogView& view = View();
     view.AddSystemMenuItem(kAboutCommand, qor::strings::kAboutCommand);
     view.AddCtrlShortcut('O', kOpenDataLog);
+    view.AcceptDroppedFiles();
     view.SetAppIcon();
 
     SetUpFileList();

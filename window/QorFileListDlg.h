@@ -61,6 +61,7 @@ public:
     void OnListNotify(int id, const qor::ListNotify& notify) override;
     void OnDeferred(int code) override;
     void OnSysCommand(int command) override;
+    void OnFilesDropped(std::span<const std::filesystem::path> files) override;
     void OnTreeNotify(int id, const qor::TreeNotify& notify) override;
 
     // What the command and transfer handlers build on.

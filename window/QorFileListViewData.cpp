@@ -1,5 +1,6 @@
 // View Selected File Data: the data viewer on the one selected file, read where it lies on the
-// card over a channel of its own. Ctrl+O: the viewer on a data-log file of this computer.
+// card over a channel of its own. Ctrl+O, or a file dropped on the window: the viewer on a
+// data-log file of this computer.
 
 #include "window/QorFileListDlg.h"
 
@@ -44,4 +45,14 @@ void CQorFileListDlg::OnOpenDataLog()
     choice.filter = "Data logs (*.csv)|*.csv;*.CSV|All files|*";
     const std::optional<std::filesystem::path> chosen = prompts.ChooseFile(choice);
     if (chosen) ViewLocalDataLogFile(View(), *chosen, prompts);
+}
+
+void CQorFileListDlg::OnFilesDropped(std::span<const std::filesystem::path> files)
+{
+    qor::IPromptService& prompts = m_shell.Prompts();
+    if (files.size() != 1) {
+        prompts.ShowMessage("Drop one data-log file at a time to view its data.", qor::MessageIcon::Error);
+        return;
+    }
+    ViewLocalDataLogFile(View(), files.front(), prompts);
 }

@@ -1,5 +1,6 @@
 #include "dialog/ui/WxDialogView.h"
 
+#include "dialog/ui/FileDropTarget.h"
 #include "dialog/ui/GridCtrl.h"
 #include "dialog/ui/IpAddressCtrl.h"
 #include "dialog/ui/WxText.h"
@@ -360,6 +361,22 @@ void CWxDialogView::AddSystemMenuItem(int command, std::string_view text)
 void CWxDialogView::AddCtrlShortcut(char letter, int command)
 {
     m_ctrlShortcuts.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))), command);
+}
+
+void CWxDialogView::AcceptDroppedFiles()
+{
+    if (!m_dialog) return;
+    // The drop's source waits until the drop is answered, so the behaviour (which may open a
+    // modal viewer) runs later, not inside the drop.
+    auto accept = [this, alive = std::weak_ptr<const int>(m_alive)](std::vector<std::filesystem::path> files) {
+        if (alive.expired() || !m_dialog || !m_dialog->IsEnabled() || Listener() == nullptr) return false;
+        Later([this, files = std::move(files)] {
+            if (CDialogBehaviour* b = Listener()) b->OnFilesDropped(files);
+        });
+        return true;
+    };
+    // The window owns its drop target.
+    m_dialog->SetDropTarget(std::make_unique<CFileDropTarget>(std::move(accept)).release());
 }
 
 void CWxDialogView::EnableWindow(bool enable)

@@ -56,6 +56,7 @@ public:
     void SetAppIcon() override;
     void AddSystemMenuItem(int command, std::string_view text) override;
     void AddCtrlShortcut(char letter, int command) override;
+    void AcceptDroppedFiles() override;
     void EnableWindow(bool enable) override;
     void ActivateWindow() override;
     void EndDialog(int result) override;

@@ -389,6 +389,15 @@ void FakeDialogView::ClickTab(int id, int page)
     if (qor::CDialogBehaviour* b = Listener("ClickTab")) b->OnPageSelecting(id, page);
 }
 
+bool FakeDialogView::DropFiles(std::vector<std::filesystem::path> files)
+{
+    if (!m_acceptsDrops || !TakesInput() || files.empty()) return false;
+    qor::CDialogBehaviour* b = Listener("drop");
+    if (b == nullptr) return false;
+    b->OnFilesDropped(files);
+    return true;
+}
+
 void FakeDialogView::RunDeferred()
 {
     while (!m_deferred.empty() && IsOpen()) {

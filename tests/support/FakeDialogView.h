@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,6 +61,8 @@ public:
     // Chooses a command of the window's menu; fails the test when the menu lacks it.
     void ChooseSystemMenuItem(int command);
     void PressCtrl(char letter);  // Ctrl and a letter: the window's shortcut, if it has one
+    // Files dropped on the window; false when the window refuses them (no drops, or disabled).
+    bool DropFiles(std::vector<std::filesystem::path> files);
     // Clicks the tab of a page of a tab control (the sheet decides whether the page changes).
     void ClickTab(int id, int page);
     // Delivers the deferred calls posted so far.
@@ -96,6 +99,7 @@ public:
     void SetAppIcon() override { m_appIcon = true; }
     void AddSystemMenuItem(int command, std::string_view text) override { m_systemMenu.emplace_back(command, text); }
     void AddCtrlShortcut(char letter, int command) override { m_ctrlShortcuts.emplace_back(letter, command); }
+    void AcceptDroppedFiles() override { m_acceptsDrops = true; }
     void EnableWindow(bool enable) override { m_windowEnabled = enable; }
     void ActivateWindow() override { ++m_activations; }
     void EndDialog(int result) override;
@@ -442,6 +446,7 @@ private:
     bool m_appIcon = false;
     std::vector<std::pair<int, std::string>> m_systemMenu;
     std::vector<std::pair<char, int>> m_ctrlShortcuts;
+    bool m_acceptsDrops = false;
     qor::TreeItem m_nextTreeItem = 1;
     std::deque<int> m_menuChoices;
     std::vector<std::vector<std::string>> m_menusShown;

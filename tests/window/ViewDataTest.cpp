@@ -131,6 +131,8 @@ TEST_F(ViewSelectedFileData, OpensTheViewerOnTheFileAndClosesItAfterwards)
         FakeDialogView* page = sheet.Page(qor::sheet_ids::kTabControl, 0);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->GetText(qor::read_page_ids::kRecordSet), "(1 - 3)");
+        EXPECT_FALSE(page->IsShown(qor::read_page_ids::kLocation));
+        EXPECT_FALSE(page->IsShown(qor::read_page_ids::kLocationLabel));
         closedWhileOpen = m_panel.FileCommands(CCardFileAccess::kFileClose).size();
         sheet.Click(qor::kIdCancel);
     });
@@ -149,19 +151,29 @@ TEST_F(ViewSelectedFileData, OpensTheViewerOnTheFileAndClosesItAfterwards)
 // Panel List Manager that an empty list opens; a file that is no data log says why instead.
 class StartFile : public FileListWindow {
 protected:
-    // Starts the window with `content` as the file to view; the viewer's title and record set
-    // when it opens.
-    std::pair<std::string, std::string> Start(const std::string& name, const std::string& content, bool viewer)
+    struct Shown {
+        std::string title;
+        std::string recordSet;
+        std::string location;  // empty while hidden
+
+        bool operator==(const Shown&) const = default;
+    };
+
+    // Starts the window with `content` as the file to view; what the viewer shows when it opens.
+    Shown Start(const std::string& name, const std::string& content, bool viewer)
     {
         const std::filesystem::path file = m_disk / name;
         std::ofstream(file, std::ios::binary) << content;
         m_window.ViewFileAtStart(file);
-        std::pair<std::string, std::string> shown;
+        Shown shown;
         if (viewer)
             m_view.OnNextModal([&](FakeDialogView& sheet) {
-                shown.first = sheet.GetTitle();
-                if (FakeDialogView* page = sheet.Page(qor::sheet_ids::kTabControl, 0))
-                    shown.second = page->GetText(qor::read_page_ids::kRecordSet);
+                shown.title = sheet.GetTitle();
+                if (FakeDialogView* page = sheet.Page(qor::sheet_ids::kTabControl, 0)) {
+                    shown.recordSet = page->GetText(qor::read_page_ids::kRecordSet);
+                    if (page->IsShown(qor::read_page_ids::kLocation) && page->IsShown(qor::read_page_ids::kLocationLabel))
+                        shown.location = page->GetText(qor::read_page_ids::kLocation);
+                }
                 sheet.Click(qor::kIdCancel);
             });
         m_view.OnNextModal([](FakeDialogView& manager) { manager.Click(qor::kIdCancel); });
@@ -173,7 +185,7 @@ protected:
 
 TEST_F(StartFile, TheViewerOnAFileOfThisComputerComesBeforeThePanelListManager)
 {
-    EXPECT_EQ(Start("LOG.CSV", kLog, true), std::make_pair(std::string("Data from LOG.CSV"), std::string("(1 - 3)")));
+    EXPECT_EQ(Start("LOG.CSV", kLog, true), (Shown{"Data from LOG.CSV", "(1 - 3)", (m_disk / "LOG.CSV").string()}));
     EXPECT_EQ(m_view.ModalsRun(),
               (std::vector<int>{qor::FileDataSheetTemplate().id, qor::PanelListManagerTemplate().id}));
     EXPECT_TRUE(m_prompts.Messages().empty());
@@ -238,6 +250,36 @@ TEST_F(LocalTreeViewData, CtrlOChoosesAFileAndOpensTheViewerOnIt)
     m_view.PressCtrl('O');
     EXPECT_EQ(m_view.ModalsRun(), std::vector<int>{qor::FileDataSheetTemplate().id});
     EXPECT_TRUE(m_prompts.Messages().empty());
+}
+
+// A file dropped on the window opens in the viewer; several files at once, or a folder, say why
+// not; a window that is busy under another window takes no drop.
+TEST_F(LocalTreeViewData, AFileDroppedOnTheWindowOpensTheViewerOnIt)
+{
+    std::ofstream(m_disk / "LOG.CSV", std::ios::binary) << kLog;
+    std::filesystem::create_directory(m_disk / "LOGS");
+    Open(1);
+    std::string title;
+    m_view.OnNextModal([&](FakeDialogView& sheet) {
+        title = sheet.GetTitle();
+        sheet.Click(qor::kIdCancel);
+    });
+    EXPECT_TRUE(m_view.DropFiles({m_disk / "LOG.CSV"}));
+    EXPECT_EQ(title, "Data from LOG.CSV");
+    EXPECT_EQ(m_view.ModalsRun(), std::vector<int>{qor::FileDataSheetTemplate().id});
+    EXPECT_TRUE(m_prompts.Messages().empty());
+
+    EXPECT_TRUE(m_view.DropFiles({m_disk / "LOG.CSV", m_disk / "LOG.CSV"}));
+    EXPECT_TRUE(m_view.DropFiles({m_disk / "LOGS"}));
+    ASSERT_EQ(m_prompts.Messages().size(), 2u);
+    EXPECT_EQ(m_prompts.Messages()[0].text, "Drop one data-log file at a time to view its data.");
+    const std::string folder = (m_disk / "LOGS").string();
+    EXPECT_EQ(m_prompts.Messages()[1].text, "Unable to open file " + folder + "\n" + folder + " is a folder, not a file.");
+    EXPECT_EQ(m_view.ModalsRun().size(), 1u);
+
+    m_view.EnableWindow(false);
+    EXPECT_FALSE(m_view.DropFiles({m_disk / "LOG.CSV"}));
+    EXPECT_EQ(m_view.ModalsRun().size(), 1u);
 }
 
 }  // namespace

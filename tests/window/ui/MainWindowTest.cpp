@@ -5,6 +5,7 @@
 #include "app/AppShell.h"
 #include "app/ProgramLoader.h"
 #include "resources/MainWindowTemplates.h"
+#include "resources/ViewerTemplates.h"
 #include "dialog/ui/ComboBoxBold.h"
 #include "dialog/ui/MultiLineButton.h"
 #include "dialog/ui/TextProgressCtrl.h"
@@ -24,10 +25,12 @@
 #include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/statbox.h>
 #include <wx/stdpaths.h>
+#include <wx/timer.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
@@ -370,4 +373,44 @@ TEST_F(MainWindow, TheRemoteListAndTheLocalTreeTakeTheirKeys)
         EXPECT_TRUE(WaitFor([&] { return selected() == c.selected && box() == c.box; }))
             << c.what << ": " << selected() << ", " << box();
     }
+}
+
+// A file dropped on the window through its drop target: the drop is answered at once and the
+// viewer opens after it, on the file, with its place on the Read Data page. A window disabled
+// under another takes no drop.
+TEST_F(MainWindow, AFileDroppedOnTheWindowOpensInTheViewerAfterTheDrop)
+{
+    const std::filesystem::path log = m_disk / "LOG.CSV";
+    std::ofstream(log, std::ios::binary) << "Date,Time,Level\n10/08/2019,06:35:28,1.5\n10/08/2019,06:35:38,1.6\n";
+    auto* target = dynamic_cast<wxFileDropTarget*>(m_dialog->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+
+    std::string title;
+    std::string location;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* sheet = dynamic_cast<CTemplateDialog*>(w);
+            if (sheet == nullptr || sheet->Template().id != qor::FileDataSheetTemplate().id || !sheet->IsShown()) continue;
+            title = sheet->GetTitle().utf8_string();
+            if (auto* path = dynamic_cast<wxTextCtrl*>(sheet->FindWindow(qor::read_page_ids::kLocation));
+                path != nullptr && path->IsShownOnScreen())
+                location = path->GetValue().utf8_string();
+            closer.Stop();
+            Press(sheet, qor::kIdCancel);
+        }
+    });
+    closer.Start(20);
+    wxArrayString files;
+    files.Add(wxString(log.string()));
+    EXPECT_TRUE(target->OnDropFiles(10, 10, files));
+    EXPECT_TRUE(title.empty()) << "the viewer ran inside the drop";
+    EXPECT_TRUE(WaitFor([&] { return !title.empty(); }));
+    EXPECT_EQ(title, "Data from LOG.CSV");
+    EXPECT_EQ(location, log.string());
+    EXPECT_TRUE(m_prompts.Messages().empty());
+
+    m_dialog->Disable();
+    EXPECT_FALSE(target->OnDropFiles(10, 10, files));
+    m_dialog->Enable();
 }
