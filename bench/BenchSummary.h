@@ -38,6 +38,7 @@ public:
                 for (const auto& [name, counter] : r.counters) {
                     m_values[r.aggregate_name + " " + name] = counter.value;
                     m_values[r.run_name.args + " " + r.aggregate_name + " " + name] = counter.value;
+                    m_values[r.run_name.function_name + " " + r.aggregate_name + " " + name] = counter.value;
                 }
     }
     double Value(const std::string& statistic, const std::string& counter) const
@@ -46,7 +47,7 @@ public:
         return it == m_values.end() ? 0 : it->second;
     }
     // The same of the runs with these arguments ("records:150000/tags:8"), for programs that
-    // run one benchmark with several.
+    // run one benchmark with several, or of one benchmark ("BM_Name") of several.
     double Value(const std::string& args, const std::string& statistic, const std::string& counter) const
     {
         return Value(args + " " + statistic, counter);

@@ -89,7 +89,7 @@ bool CDataLogFile::Open(std::string_view path)
     }
     std::string text;
     std::size_t lineFeeds = 0;
-    std::vector<std::uint8_t> chunk(m_pCardFile->BlockSize());
+    const std::span<std::uint8_t> chunk = Chunk();
     while (lineFeeds < 3 && text.size() < kMaxHeaderBytes) {
         std::size_t n = 0;
         if (!m_pCardFile->ReadChunk(chunk, n)) {
@@ -98,9 +98,19 @@ bool CDataLogFile::Open(std::string_view path)
         }
         if (n == 0) break;
         n = std::min(n, chunk.size());
-        lineFeeds += static_cast<std::size_t>(
-            std::count(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), std::uint8_t{'\n'}));
-        text.append(reinterpret_cast<const char*>(chunk.data()), n);
+        // Only the header's three lines are kept, however large the block.
+        const char* const data = reinterpret_cast<const char*>(chunk.data());
+        std::size_t keep = 0;
+        while (keep < n && lineFeeds < 3) {
+            const void* lf = std::memchr(data + keep, '\n', n - keep);
+            if (lf == nullptr) {
+                keep = n;
+                break;
+            }
+            keep = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+            ++lineFeeds;
+        }
+        text.append(data, keep);
     }
     const bool ok = m_strError.empty() && lineFeeds >= 3 && ParseHeader(text);
     if (!ok) {
@@ -146,6 +156,16 @@ std::uint32_t CDataLogFile::GetRecordCount() const
     return (m_nFileSize - HeaderLength()) / m_nRecordLength;
 }
 
+std::span<std::uint8_t> CDataLogFile::Chunk()
+{
+    const std::size_t size = std::max(m_pCardFile->BlockSize(), IDataLogSource::kChunkCapacity);
+    if (m_nChunkSize != size) {
+        m_chunk = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        m_nChunkSize = size;
+    }
+    return {m_chunk.get(), m_nChunkSize};
+}
+
 template <class Take>
 ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, bool strict, Take&& take)
 {
@@ -187,7 +207,7 @@ ReadResult CDataLogFile::ScanSlots(std::uint32_t first, std::uint32_t count, boo
     bool overlong = false;      // the current line has passed the record length
     std::uint64_t lineStart = 0;
     std::uint64_t offset = seekTo;  // of the next byte to arrive
-    std::vector<std::uint8_t> chunk(m_pCardFile->BlockSize());
+    const std::span<std::uint8_t> chunk = Chunk();
     // Bytes go on mattering while a line may still start inside the slots, or one that did
     // may still end as a record.
     const auto wanted = [&] { return offset < slotsEnd || (lineFound && lineStart < slotsEnd && !overlong); };
@@ -336,7 +356,7 @@ std::optional<bool> CDataLogFile::IsHeaderUnchanged()
     std::int32_t position = -1;
     if (!m_pCardFile->SeekFile(IDataLogSource::kSeekFromStart, 0, position) || position != 0) return std::nullopt;
     std::string start;
-    std::vector<std::uint8_t> chunk(m_pCardFile->BlockSize());
+    const std::span<std::uint8_t> chunk = Chunk();
     while (start.size() < HeaderLength()) {
         std::size_t n = 0;
         if (!m_pCardFile->ReadChunk(chunk, n)) return std::nullopt;

@@ -13,7 +13,9 @@
 #include "datalog/RecordCache.h"
 #include "datalog/RecordTime.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -106,6 +108,8 @@ public:
 private:
     bool ParseHeader(std::string_view text);
     std::uint32_t HeaderLength() const { return static_cast<std::uint32_t>(m_strHeader.size()) + 1; }
+    // The buffer every read fills, of the source's block size; made once, not per request.
+    std::span<std::uint8_t> Chunk();
     // Hands each complete line that starts in one of the slots to take(index, line). `strict`:
     // a file that ends before the slots or its given size is a failure, and lines are taken
     // only once the panel's later answers show that their own answer was not made up.
@@ -129,4 +133,6 @@ private:
     std::uint32_t m_nReadCount = kDefaultReadCount;
     CRecordCache& m_cache;
     IReadProgress* m_pProgress = nullptr;
+    std::unique_ptr<std::uint8_t[]> m_chunk;
+    std::size_t m_nChunkSize = 0;
 };
