@@ -287,6 +287,7 @@ void CWxDialogView::OnCharHook(wxKeyEvent& event)
                 b->OnCommand(command);
                 return;
             }
+    if (TurnPage(event)) return;
     switch (key) {
     case WXK_ESCAPE:
         b->OnCommand(kIdCancel);
@@ -302,6 +303,33 @@ void CWxDialogView::OnCharHook(wxKeyEvent& event)
         break;
     }
     event.Skip();
+}
+
+bool CWxDialogView::TurnPage(const wxKeyEvent& event)
+{
+    // Ctrl+Tab and Ctrl+Page Down anywhere in the window, as in a property sheet, not only
+    // where the tabs have the keyboard; Shift+Ctrl+Tab and Ctrl+Page Up go back.
+    const int key = event.GetKeyCode();
+    const int modifiers = event.GetModifiers();
+    int step = 0;
+    if (key == WXK_TAB && modifiers == wxMOD_CONTROL) step = 1;
+    if (key == WXK_TAB && modifiers == (wxMOD_CONTROL | wxMOD_SHIFT)) step = -1;
+    if ((key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN) && modifiers == wxMOD_CONTROL) step = 1;
+    if ((key == WXK_PAGEUP || key == WXK_NUMPAD_PAGEUP) && modifiers == wxMOD_CONTROL) step = -1;
+    if (step == 0) return false;
+    for (const ControlRow& row : m_controls->Template().controls) {
+        if (row.kind != ControlKind::Tab) continue;
+        auto* book = dynamic_cast<wxBookCtrlBase*>(m_controls->Control(row.id));
+        const int count = book != nullptr ? static_cast<int>(book->GetPageCount()) : 0;
+        if (count < 2 || !book->IsShown() || !book->IsEnabled()) return false;
+        const int page = (book->GetSelection() + step + count) % count;
+        const int id = row.id;
+        Later([this, id, page] {
+            if (CDialogBehaviour* b = Listener()) b->OnPageSelecting(id, page);
+        });
+        return true;
+    }
+    return false;
 }
 
 bool CWxDialogView::PressDefault(CDialogBehaviour& behaviour)

@@ -223,6 +223,8 @@ private:
     void RestoreFocus();
     // Enter presses the default button; false when the focused control takes it itself.
     bool PressDefault(CDialogBehaviour& behaviour);
+    // Ctrl+Tab and its kin on a window with a tab control: the next or previous page is asked for.
+    bool TurnPage(const wxKeyEvent& event);
     bool IsDropDownOpen() const;
     void OnContextMenu(wxContextMenuEvent& event);
     void ForwardList(int id, const ListNotify& notify);

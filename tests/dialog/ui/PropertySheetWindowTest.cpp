@@ -167,6 +167,45 @@ TEST_F(SheetWindow, PagesAreMadeWhenFirstShownAndATabClickMayBeRefused)
     EXPECT_EQ(journal, (Journal{"Alpha init", "Gamma init"}));
 }
 
+// Ctrl+Tab and Ctrl+Page Down turn to the next page wherever the keyboard is, also in a list
+// that takes Page Down itself; Shift+Ctrl+Tab and Ctrl+Page Up go back; both wrap round, and a
+// page that refuses to be left stays.
+TEST_F(SheetWindow, CtrlTabAndCtrlPageDownTurnThePagesFromAnyControl)
+{
+    struct Turn {
+        const char* keys;
+        int key;
+        int modifiers;
+        int page;
+    };
+    const Turn turns[] = {
+        {"Ctrl+Tab", WXK_TAB, wxMOD_CONTROL, 1},
+        {"Ctrl+Page Down", WXK_PAGEDOWN, wxMOD_CONTROL, 2},
+        {"Ctrl+Tab at the last page", WXK_TAB, wxMOD_CONTROL, 0},
+        {"Shift+Ctrl+Tab at the first page", WXK_TAB, wxMOD_CONTROL | wxMOD_SHIFT, 2},
+        {"Ctrl+Page Up", WXK_PAGEUP, wxMOD_CONTROL, 1},
+    };
+    wxUIActionSimulator user;
+    for (const Turn& t : turns) {
+        // The first control of the page has the keyboard: on Gamma that is its list.
+        wxWindow* page = book->GetPage(static_cast<std::size_t>(book->GetSelection()));
+        wxWindow* focus = page->FindWindow(sheet.GetActiveIndex() == 2 ? kList : kOther);
+        ASSERT_NE(focus, nullptr) << t.keys;
+        focus->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return focus->IsDescendant(wxWindow::FindFocus()) || wxWindow::FindFocus() == focus; }));
+        user.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(window->GetSize().x / 2, 4));
+        user.Char(t.key, t.modifiers);
+        EXPECT_TRUE(WaitFor([&] { return sheet.GetActiveIndex() == t.page && book->GetSelection() == t.page; }))
+            << t.keys << ": page " << sheet.GetActiveIndex();
+    }
+
+    beta.refuseLeaving = true;
+    user.Char(WXK_TAB, wxMOD_CONTROL);
+    Flush();
+    WaitFor([&] { return sheet.GetActiveIndex() != 1; });
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+}
+
 TEST_F(SheetWindow, TheSheetGrowsToHoldItsLargestPageAndKeepsThatAsItsMinimum)
 {
     const wxSize page = book->GetPage(0)->GetSize();
