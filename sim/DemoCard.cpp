@@ -1,5 +1,6 @@
 #include "sim/DemoCard.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <numbers>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -15,16 +17,34 @@ namespace qorsim {
 
 namespace {
 
+// The same numbers every time from the same seed.
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : m_state(seed * 2654435761u + 1u) {}
+
+    // In [0, 1).
+    double Next()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<double>(m_state >> 16) / 65536.0;
+    }
+
+    double Between(double low, double high) { return low + (high - low) * Next(); }
+
+private:
+    std::uint32_t m_state;
+};
+
 // Values that look like a process: a slow wave, a little deterministic noise.
 class Signal {
 public:
-    explicit Signal(std::uint32_t seed) : m_state(seed * 2654435761u + 1u) {}
+    explicit Signal(std::uint32_t seed) : m_random(seed) {}
 
     double Analog(std::size_t tag, double t)
     {
         const double base = 20.0 + 30.0 * static_cast<double>(tag);
         const double wave = 8.0 * std::sin(2.0 * std::numbers::pi * t / (900.0 + 300.0 * static_cast<double>(tag)));
-        return base + wave + Noise();
+        return base + wave + m_random.Next() - 0.5;
     }
 
     // Motors and pumps run most of the time, valves less, alarms seldom.
@@ -36,13 +56,88 @@ public:
     }
 
 private:
-    double Noise()
+    Random m_random;
+};
+
+// A tank of 200 m³ in the plant, stepped record by record. The pump (45 m³/h, a little less
+// against a full tank) starts below 25 % and stops above 85 %; the outlet valve (30 m³/h)
+// opens for two shifts on working days; the temperature follows the day and the weather; the
+// pump trips now and then for a few hours, and the alarm is raised while the tank runs low.
+class TankPlant {
+public:
+    explicit TankPlant(std::uint32_t seed) : m_random(seed) { m_nextTrip = m_random.Between(30, 80) * 3600; }
+
+    // To `t` seconds after the first record, logged at `clock`.
+    void Step(double t, const std::tm& clock)
     {
-        m_state = m_state * 1664525u + 1013904223u;
-        return static_cast<double>(m_state >> 16) / 65536.0 - 0.5;
+        const double hours = (t - m_time) / 3600;
+        m_time = t;
+        const int day = clock.tm_year * 366 + clock.tm_yday;
+        if (day != m_day) {
+            m_day = day;
+            PlanShifts(clock.tm_wday);
+        }
+        const double ofDay = clock.tm_hour + clock.tm_min / 60.0 + clock.tm_sec / 3600.0;
+        m_valve = (ofDay >= m_shifts[0] && ofDay < m_shifts[1]) || (ofDay >= m_shifts[2] && ofDay < m_shifts[3]);
+
+        if (t >= m_nextTrip) {
+            m_tripEnd = t + m_random.Between(3, 6) * 3600;
+            m_nextTrip = m_tripEnd + m_random.Between(40, 90) * 3600;
+        }
+        if (m_level < 25) m_pump = true;
+        if (m_level > 85) m_pump = false;
+        const bool pumping = m_pump && t >= m_tripEnd;
+        m_flow = pumping ? 45 - 0.04 * m_level + m_random.Between(-0.4, 0.4) : 0;
+        const double outflow = m_valve && m_level > 0 ? 30 : 0;
+        m_level = std::clamp(m_level + (m_flow - outflow) * hours / kCubicMetresPerPercent, 0.0, 100.0);
+        if (m_level < 10) m_alarm = true;
+        if (m_level > 15) m_alarm = false;
+
+        m_weather = m_weather * std::exp(-hours / 12) + std::sqrt(hours) * m_random.Between(-0.8, 0.8);
+        m_temperature = 16 + 5 * std::sin(2 * std::numbers::pi * (ofDay - 9) / 24) + m_weather;
     }
 
-    std::uint32_t m_state;
+    double Analog(std::string_view tag)
+    {
+        if (tag == "Flow") return m_flow;
+        if (tag == "Level") return std::max(m_level + m_random.Between(-0.05, 0.05), 0.0);
+        if (tag == "Tank_Temp") return m_temperature + m_random.Between(-0.05, 0.05);
+        return 0;
+    }
+
+    bool OnOff(std::string_view tag) const
+    {
+        if (tag == "Pump") return m_flow > 0;
+        if (tag == "Valve") return m_valve;
+        if (tag == "Alarm") return m_alarm;
+        return false;
+    }
+
+private:
+    static constexpr double kCubicMetresPerPercent = 2;
+
+    // Two shifts from about 06:00 to 13:30 and 14:15 to 21:45, Monday to Friday.
+    void PlanShifts(int weekday)
+    {
+        m_shifts = {};
+        if (weekday == 0 || weekday == 6) return;
+        m_shifts = {6 + m_random.Between(0, 0.4), 13.5 + m_random.Between(0, 0.3), 14.25 + m_random.Between(0, 0.3),
+                    21.75 + m_random.Between(0, 0.4)};
+    }
+
+    Random m_random;
+    double m_time = 0;
+    int m_day = -1;
+    std::array<double, 4> m_shifts{};  // hours of the day: open, close, open, close
+    double m_nextTrip = 0;
+    double m_tripEnd = 0;
+    double m_level = 55;  // percent
+    double m_flow = 0;    // m³/h
+    double m_temperature = 16;
+    double m_weather = 0;
+    bool m_pump = false;
+    bool m_valve = false;
+    bool m_alarm = false;
 };
 
 std::time_t FirstSecond(const DemoLog& log)
@@ -137,8 +232,8 @@ std::vector<DemoLog> DemoLogs()
         {"90315A08.CSV", 2019, 3, 15, 8, 0, 0, 1000, 3600, false, true, false, line},
         {"90316B01.CSV", 2019, 3, 16, 10, 30, 0, 250, 20000, true, true, false, fast},
         {"91231C12.CSV", 2019, 12, 31, 22, 0, 0, 5000, 1440, false, false, false, line},
-        {"00101L00.CSV", 2010, 1, 1, 0, 0, 0, 60000, 1440, false, false, true, plant},
-        {"DATALOG.CSV", 2021, 2, 1, 0, 0, 0, 10000, 150000, false, false, false, plant},
+        {"00101L00.CSV", 2010, 1, 1, 0, 0, 0, 60000, 1440, false, false, true, plant, true},
+        {"DATALOG.CSV", 2021, 2, 1, 0, 0, 0, 10000, 150000, false, false, false, plant, true},
         {"TRENDMS.CSV", 2021, 2, 28, 13, 45, 9, 100, 6000, true, false, true, {{"Vibration"}, {"Running", true}}},
     };
 }
@@ -150,7 +245,9 @@ std::string DemoLogText(const DemoLog& log)
     const char* end = log.crlf ? "\r\n" : "\n";
     text += end;
 
-    Signal signal(static_cast<std::uint32_t>(log.name.size() * 131u + log.records));
+    const auto seed = static_cast<std::uint32_t>(log.name.size() * 131u + log.records);
+    Signal signal(seed);
+    TankPlant tank(seed);
     const std::time_t first = FirstSecond(log);
     char field[64];
     text.reserve(text.size() + static_cast<std::size_t>(log.records) * (24 + 9 * log.tags.size()));
@@ -169,12 +266,14 @@ std::string DemoLogText(const DemoLog& log)
             std::snprintf(field, sizeof field, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
         text += field;
         const double t = static_cast<double>(ms) / 1000.0;
+        if (log.tank) tank.Step(t, tm);
         for (std::size_t k = 0; k < log.tags.size(); ++k) {
+            const DemoTag& tag = log.tags[k];
             // Fixed widths keep every record of a file the same length.
-            if (log.tags[k].onOff)
-                text += signal.OnOff(k, t) ? ", on" : ",off";
-            else {
-                std::snprintf(field, sizeof field, ",%8.2f", signal.Analog(k, t));
+            if (tag.onOff) {
+                text += (log.tank ? tank.OnOff(tag.name) : signal.OnOff(k, t)) ? ", on" : ",off";
+            } else {
+                std::snprintf(field, sizeof field, ",%8.2f", log.tank ? tank.Analog(tag.name) : signal.Analog(k, t));
                 text += field;
             }
         }

@@ -27,6 +27,11 @@ struct DemoLog {
     bool twoDigitYear = false;  // dates end in two digits of the year
     bool crlf = false;          // lines end in CR LF, as written on a PC
     std::vector<DemoTag> tags;
+    // The tags (Flow, Level, Tank_Temp, Pump, Valve, Alarm) follow a tank of the plant: the
+    // pump fills it, the outlet valve drains it on working days, the temperature follows the
+    // day, and a tripped pump now and then lets it run low and raises the alarm. Otherwise
+    // analog tags are slow waves and on/off tags cycle.
+    bool tank = false;
 };
 
 // The data logs of the card, in the order they are written.

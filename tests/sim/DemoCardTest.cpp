@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -92,4 +94,67 @@ TEST(DemoCard, DataLogsHaveAHeaderAndRecordsOfOneLength)
     EXPECT_TRUE(sawMilliseconds);
     EXPECT_TRUE(sawOnOff);
     EXPECT_GE(most, 100000u);
+}
+
+// The large log is a plant's tank, not noise: smooth levels, a pump and a valve that switch now
+// and then, a flow that follows the pump, an alarm only while the tank runs low, a temperature
+// that follows the day.
+TEST(DemoCard, TheLargeLogCarriesATanksProcessSignals)
+{
+    const std::vector<qorsim::DemoLog> logs = qorsim::DemoLogs();
+    const auto log = std::find_if(logs.begin(), logs.end(), [](const qorsim::DemoLog& l) { return l.name == "DATALOG.CSV"; });
+    ASSERT_NE(log, logs.end());
+    ASSERT_TRUE(log->tank);
+    const std::vector<std::string> lines = Lines(qorsim::DemoLogText(*log));
+    ASSERT_EQ(lines[0], "date,time,Flow,Level,Tank_Temp,Pump,Valve,Alarm\n");
+
+    struct Record {
+        int hour = 0;
+        double flow = 0, level = 0, temperature = 0;
+        bool pump = false, valve = false, alarm = false;
+    };
+    std::vector<Record> records;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::istringstream fields(lines[i]);
+        std::string date, time, flow, level, temperature, pump, valve, alarm;
+        std::getline(fields, date, ',');
+        std::getline(fields, time, ',');
+        std::getline(fields, flow, ',');
+        std::getline(fields, level, ',');
+        std::getline(fields, temperature, ',');
+        std::getline(fields, pump, ',');
+        std::getline(fields, valve, ',');
+        std::getline(fields, alarm, '\n');
+        records.push_back({std::stoi(time.substr(0, 2)), std::stod(flow), std::stod(level), std::stod(temperature),
+                           pump == " on", valve == " on", alarm == " on"});
+    }
+    int pumpChanges = 0, valveChanges = 0, alarmChanges = 0;
+    double lowest = 100, highest = 0, steepest = 0;
+    double afternoon = 0, night = 0;
+    int afternoons = 0, nights = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
+        ASSERT_EQ(r.flow > 0, r.pump) << "record " << i + 1;
+        if (r.alarm) ASSERT_LE(r.level, 15.1) << "record " << i + 1;  // cleared above 15 %, read to ±0.05
+        lowest = std::min(lowest, r.level);
+        highest = std::max(highest, r.level);
+        if (r.hour == 15) afternoon += r.temperature, ++afternoons;
+        if (r.hour == 3) night += r.temperature, ++nights;
+        if (i == 0) continue;
+        const Record& before = records[i - 1];
+        pumpChanges += r.pump != before.pump;
+        valveChanges += r.valve != before.valve;
+        alarmChanges += r.alarm != before.alarm;
+        steepest = std::max(steepest, std::fabs(r.level - before.level));
+    }
+    // Cycles of hours, not of seconds: a few dozen switches in 150,000 records.
+    EXPECT_GE(pumpChanges, 10);
+    EXPECT_LE(pumpChanges, 200);
+    EXPECT_GE(valveChanges, 10);
+    EXPECT_LE(valveChanges, 200);
+    EXPECT_GE(alarmChanges, 2);
+    EXPECT_LE(alarmChanges, 40);
+    EXPECT_LT(steepest, 1.0);
+    EXPECT_GT(highest - lowest, 60);
+    EXPECT_GT(afternoon / afternoons, night / nights + 4);
 }
