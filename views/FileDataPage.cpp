@@ -6,13 +6,12 @@
 #include "dialog/RowOrder.h"
 #include "resources/ViewerTemplates.h"
 #include "views/DlgProgressDlg.h"
-#include "views/ReplacingFile.h"
+#include "views/ExportFile.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <system_error>
 
 using qor::data_view_ids::kList;
 
@@ -359,20 +358,8 @@ void CFileDataPage::ExportToCsv()
     choice.fileName = m_pSession->Reader().GetPath();
     choice.filter = "CSV Files (*.csv)|*.csv";
     choice.save = true;
-    const auto chosen = m_prompts.ChooseFile(choice);
-    if (!chosen) return;
-    // A name typed without an extension gets the default one; the chooser asked about
-    // replacing the name as typed, so a file of the completed name is asked about here.
-    std::filesystem::path target = *chosen;
-    if (!target.has_extension()) {
-        target += ".csv";
-        std::error_code ec;
-        if (std::filesystem::exists(target, ec) &&
-            m_prompts.ShowMessage(target.filename().string() + " already exists.\nDo you want to replace it?",
-                                  qor::MessageIcon::Warning, qor::MessageButtons::YesNo) != qor::MessageResult::Yes)
-            return;
-    }
-    WriteCsvFile(target);
+    const std::optional<std::filesystem::path> target = ChooseExportFile(m_prompts, choice, ".csv");
+    if (target) WriteCsvFile(*target);
 }
 
 std::string CFileDataPage::ExportHeadLines()
@@ -421,12 +408,11 @@ std::string CFileDataPage::ExportHeadLines()
 
 bool CFileDataPage::WriteCsvFile(const std::filesystem::path& target)
 {
-    CReplacingFile file;
-    if (!file.Create(target)) {
-        m_prompts.ShowMessage("Unable to create/open the csv file.\n" + target.string() + ": " + file.GetErrorText(),
-                              qor::MessageIcon::Error);
-        return false;
-    }
+    return WriteExportFile(m_prompts, target, "csv", [this](CReplacingFile& file) { return WriteCsvRows(file); });
+}
+
+bool CFileDataPage::WriteCsvRows(CReplacingFile& file)
+{
     std::string out = ExportHeadLines();
     if (!m_order.empty()) {
         out += "\r\n\r\n";
@@ -458,15 +444,9 @@ bool CFileDataPage::WriteCsvFile(const std::filesystem::path& target)
         }
         out += "\r\n";
         if (out.size() >= kExportPiece) {
-            if (!file.Write(out)) break;
+            if (!file.Write(out)) return false;
             out.clear();
         }
     }
-    if (!file.Write(out) || !file.Commit()) {
-        m_prompts.ShowMessage("Unable to write the csv file " + target.string() + ": " + file.GetErrorText() +
-                                  "\nThe file was left as it was.",
-                              qor::MessageIcon::Error);
-        return false;
-    }
-    return true;
+    return file.Write(out);
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+class CReplacingFile;
+
 namespace qor {
 class IPromptService;
 }
@@ -72,6 +74,8 @@ private:
     void ShowRows();
     void FitColumns(const std::vector<std::vector<std::string>>& candidates);
     std::string ExportHeadLines();
+    // The export's lines after the head; false from the first failed write on.
+    bool WriteCsvRows(CReplacingFile& file);
 
     qor::IPromptService& m_prompts;
     std::vector<std::string> m_headers;  // the column headers as shown
