@@ -70,7 +70,7 @@ public:
         if (m_session.Cache().Size() != records) return;
         std::vector<std::unique_ptr<CViewerPage>> pages;
         pages.push_back(std::make_unique<CFileDataReadPage>(&m_session, m_prompts));
-        auto chart = std::make_unique<CFileDataChartPage>(&m_session, 0);
+        auto chart = std::make_unique<CFileDataChartPage>(&m_session, m_prompts, 0);
         m_chart = chart.get();
         pages.push_back(std::move(chart));
         m_sheet = std::make_unique<CFileDataSheet>("Data from BENCH.CSV", std::move(pages));

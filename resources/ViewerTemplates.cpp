@@ -104,6 +104,7 @@ constexpr DialogTemplate kDataViewPage{
 
 constexpr ControlRow kGraphViewControls[] = {
     {graph_page_ids::kChart, ControlKind::WebView, "", {0, 0, 439, 245}, style::kNone, {6, 6}},
+    {graph_page_ids::kLoadingNote, ControlKind::Static, "Loading Graph...", {0, 8, 439, 10}, style::kCenter, {6, 3}},
 };
 
 constexpr DialogTemplate kGraphViewPage{

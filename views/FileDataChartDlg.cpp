@@ -1,9 +1,12 @@
 #include "views/FileDataChartDlg.h"
 
 #include "datalog/ViewerSession.h"
+#include "dialog/PromptService.h"
+#include "views/ChartImage.h"
 #include "views/ChartPageFiles.h"
 #include "views/ChartText.h"
 #include "views/DlgProgressDlg.h"
+#include "views/ExportFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -41,12 +44,15 @@ bool SplitArguments(std::string_view text, std::string_view (&parts)[2])
 
 }  // namespace
 
-CFileDataChartDlg::CFileDataChartDlg(qor::IDialogView& view, int webId, qor::IDialogView& sheet,
-                                     CViewerSession* pSession, std::optional<std::int32_t> utcOffset)
+CFileDataChartDlg::CFileDataChartDlg(qor::IDialogView& view, int webId, int noteId, qor::IDialogView& sheet,
+                                     CViewerSession* pSession, qor::IPromptService& prompts,
+                                     std::optional<std::int32_t> utcOffset)
     : m_view(view),
       m_nWebId(webId),
+      m_nNoteId(noteId),
       m_sheet(sheet),
       m_pSession(pSession),
+      m_prompts(prompts),
       m_strSeriesLayout(kNoSeriesLayout),
       m_strEmptyText(kNoRecordsText),
       m_nUtcOffset(utcOffset.value_or(0))
@@ -59,6 +65,7 @@ CFileDataChartDlg::~CFileDataChartDlg() = default;
 void CFileDataChartDlg::OnInitDialog()
 {
     m_view.ShowWebHtml(m_nWebId, kLoadingHtml);
+    ShowChart(false);
     m_view.SetWebSource(m_nWebId, [this](std::string_view path) { return Serve(path); });
     if (m_pSession != nullptr && m_pSession->Reader().HasMilliseconds()) {
         m_strOutputFormat += kMillisecondsFormat;
@@ -93,7 +100,11 @@ bool CFileDataChartDlg::RefreshChart()
 {
     if (m_bLoading || m_pSession == nullptr) return false;
     m_strTitle = m_pSession->GetRecordSetText();
-    if (!BuildChartData()) return false;
+    if (!BuildChartData()) {
+        // Stopped: what the page showed shows again.
+        ShowChart(true);
+        return false;
+    }
     LoadChartPage();
     return true;
 }
@@ -128,6 +139,17 @@ bool CFileDataChartDlg::BuildChartData()
         if (BuildChartSeries(*m_pSession, m_nUtcOffset, series, show)) {
             m_packed = PackChartSeries(series);
             m_strSeriesLayout = PackedChartLayoutScript(series, *m_packed);
+            m_scales = AssignChartScales(series);
+            // A zoom kept from earlier that would show none of the new points shows them all.
+            const bool zoomed = m_zoomPoint2 > m_zoomPoint1;
+            if (zoomed && !series.stamps.empty() &&
+                std::none_of(series.stamps.begin(), series.stamps.end(), [this](std::int64_t stamp) {
+                    return stamp >= 0 && static_cast<std::uint64_t>(stamp) >= m_zoomPoint1 &&
+                           static_cast<std::uint64_t>(stamp) <= m_zoomPoint2;
+                })) {
+                m_zoomPoint1 = 0;
+                m_zoomPoint2 = 0;
+            }
             if (!series.stamps.empty())
                 m_strEmptyText.clear();
             else if (records == 0)
@@ -163,7 +185,13 @@ std::string CFileDataChartDlg::PageState() const
         if (i > 0) state += ',';
         state += std::to_string(m_hiddenSeries[i]);
     }
-    state += "],\"height\":" + std::to_string(ChartHeight());
+    state += "],\"scales\":[";
+    for (std::size_t i = 0; i < m_scales.size(); ++i) {
+        if (i > 0) state += ',';
+        AppendJsonString(state, ChartScaleName(m_scales[i]));
+    }
+    state += "],\"width\":" + std::to_string(std::max(m_view.GetWebWidth(m_nWebId), 0));
+    state += ",\"height\":" + std::to_string(ChartHeight());
     state += ",\"utcOffset\":" + std::to_string(m_nUtcOffset);
     state += ",\"emptyText\":";
     AppendJsonString(state, m_strEmptyText);
@@ -195,6 +223,7 @@ void CFileDataChartDlg::LoadChartPage()
     // Escape: the viewer takes input again while the page goes on drawing.
     m_pProgress->SetStopHandler([this] { m_view.PostDeferred(kStopLoading); });
     m_bFailed = false;
+    ShowChart(false);
     m_view.StartTimer(kAnswerTimer, kAnswerMilliseconds);
     m_view.LoadWebPage(m_nWebId, std::string(kPagePath) + load);
 }
@@ -228,7 +257,8 @@ void CFileDataChartDlg::OnWebNotify(const qor::WebNotify& notify)
         break;
     case qor::WebEvent::Loaded:
         // A page that loaded without saying it has drawn or is still fetching its series (a
-        // script that failed) must not keep the viewer locked.
+        // script that failed) must not keep the viewer locked. Its word that it is fetching may
+        // also come after the load, so the note stays until it draws or reports an error.
         if (!m_bPageFetching) StopLoading();
         break;
     case qor::WebEvent::Failed:
@@ -259,6 +289,13 @@ void CFileDataChartDlg::Fail(std::string_view why)
     AppendHtmlText(html, why);
     html += "</P><P>Show another page and then the Graph View again to try once more.</P></BODY></HTML>";
     m_view.ShowWebHtml(m_nWebId, html);
+    ShowChart(true);
+}
+
+void CFileDataChartDlg::ShowChart(bool shown)
+{
+    m_view.Show(m_nWebId, shown);
+    m_view.Show(m_nNoteId, !shown);
 }
 
 void CFileDataChartDlg::HandleMessage(std::string_view message)
@@ -275,10 +312,19 @@ void CFileDataChartDlg::HandleMessage(std::string_view message)
         if (m_bFailed) return;
         m_bDrawn = true;
         StopLoading();
+        ShowChart(true);
         return;
     }
     if (word == "error") {
-        if (m_bLoading) Fail("The chart page reported an error: " + std::string(rest));
+        if (m_bLoading || (!m_bDrawn && !m_bFailed)) Fail("The chart page reported an error: " + std::string(rest));
+        return;
+    }
+    if (word == "image") {
+        // One save at a time: the chooser of the first is open, or about to be.
+        if (m_bLoading || m_bImagePosted) return;
+        m_pendingImage = DecodeChartImage(rest);
+        m_bImagePosted = true;
+        m_view.PostDeferred(kSaveImage);
         return;
     }
     std::string_view parts[2];
@@ -310,4 +356,24 @@ void CFileDataChartDlg::PrintChart()
     const std::optional<std::string> inserted = m_view.RunWebScript(m_nWebId, insert);
     if (inserted && *inserted == "yes") m_view.PrintWebPage(m_nWebId);
     m_view.SetWebRedraw(m_nWebId, true);
+}
+
+void CFileDataChartDlg::SaveImage()
+{
+    if (!m_bImagePosted) return;
+    m_bImagePosted = false;
+    const std::optional<std::string> image = std::move(m_pendingImage);
+    m_pendingImage.reset();
+    if (!image) {
+        m_prompts.ShowMessage("The chart could not be made into an image.", qor::MessageIcon::Error);
+        return;
+    }
+    const std::string name = ChartImageName(m_pSession != nullptr ? m_pSession->Reader().GetPath() : std::string());
+    qor::FileChoice choice;
+    choice.title = "Save Image";
+    choice.fileName = name;
+    choice.filter = "PNG Images (*.png)|*.png";
+    choice.save = true;
+    const std::optional<std::filesystem::path> target = ChooseExportFile(m_prompts, choice, ".png");
+    if (target) WriteExportFile(m_prompts, *target, "PNG", [&](CReplacingFile& file) { return file.Write(*image); });
 }

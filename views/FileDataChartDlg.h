@@ -3,14 +3,16 @@
 // page draws from. The page cannot call the program while it runs, so the program serves that
 // state as scripts the page loads before its own (state.js, and series.js, which lays out the
 // packed series that the page then fetches as series.bin) and the page posts its changes back
-// as messages: "zoom FROM TO", "legend SERIES HIDDEN", "drawn", "error TEXT", and "loading"
-// when it goes on fetching its series after the document has loaded. A page that reports an
-// error, does not say "drawn" in time, or whose browser process ends, makes way for a note that
-// the graph could not be drawn.
+// as messages: "zoom FROM TO", "legend SERIES HIDDEN", "drawn", "error TEXT", "loading" when
+// it goes on fetching its series after the document has loaded, and "image BASE64" with the
+// chart drawn as a PNG image for the user to save. A page that reports an error, does not say
+// "drawn" in time, or whose browser process ends, makes way for a note that the graph could
+// not be drawn. Until the page has drawn, a note of the window's own stands in its place.
 // Zoom points and hidden series live as long as the window, so a reload or a switch between
-// lines and columns keeps them.
+// lines and columns keeps them; a rebuild whose points all lie outside the zoom forgets it.
 
 #include "dialog/DialogBehaviour.h"
+#include "views/ChartScales.h"
 #include "views/ChartText.h"
 #include "views/PackedChartSeries.h"
 
@@ -24,6 +26,10 @@
 class CViewerSession;
 class CDlgProgressDlg;
 
+namespace qor {
+class IPromptService;
+}
+
 class CFileDataChartDlg {
 public:
     static constexpr std::string_view kLoadingHtml = "<HTML><BODY>Loading Graph...</BODY></HTML>";
@@ -36,12 +42,16 @@ public:
     // bound leaves room for a slow machine and for starting the browser's process.
     static constexpr int kAnswerTimer = 0x8011;
     static constexpr int kAnswerMilliseconds = 60000;
+    // The deferred call, on `view`, that saves the image the page posted: the file chooser
+    // cannot open inside the browser's message.
+    static constexpr int kSaveImage = 0x8013;
 
-    // `view` holds the web view `webId` (the Graph View page), `sheet` is the viewer, kept out of
-    // the user's reach while the chart is built or loads. All outlive the window. Without
-    // `utcOffset` the local standard time's offset applies.
-    CFileDataChartDlg(qor::IDialogView& view, int webId, qor::IDialogView& sheet, CViewerSession* pSession,
-                      std::optional<std::int32_t> utcOffset = std::nullopt);
+    // `view` holds the web view `webId` (the Graph View page) and the static `noteId`, which
+    // stands in its place while the chart loads; `sheet` is the viewer, kept out of the user's
+    // reach while the chart is built or loads; `prompts` asks where the image goes. All outlive
+    // the window. Without `utcOffset` the local standard time's offset applies.
+    CFileDataChartDlg(qor::IDialogView& view, int webId, int noteId, qor::IDialogView& sheet, CViewerSession* pSession,
+                      qor::IPromptService& prompts, std::optional<std::int32_t> utcOffset = std::nullopt);
     ~CFileDataChartDlg();
     CFileDataChartDlg(const CFileDataChartDlg&) = delete;
     CFileDataChartDlg& operator=(const CFileDataChartDlg&) = delete;
@@ -60,12 +70,19 @@ public:
     void ToggleChartType();
     // The page with the file name and the filters above it, through the print dialog.
     void PrintChart();
+    // Asks for a file and writes the image the page posted last into it; an image that is no
+    // PNG image is reported instead.
+    void SaveImage();
     // False when the user stopped it.
     bool BuildChartData();
     void LoadChartPage();
 
     // Gives up waiting for the page: the viewer takes input again and the loading note goes.
     void StopLoading();
+    // The web view, or the note in its place: the browser paints nothing for a while after it
+    // is shown or given a new document, the note paints at once. The chart is hidden from a
+    // load until the page has drawn (or failed), and while a rebuild is about to start.
+    void ShowChart(bool shown);
     bool IsLoading() const { return m_bLoading; }
     // The page said it has drawn since it was last loaded.
     bool HasDrawn() const { return m_bDrawn; }
@@ -104,8 +121,10 @@ private:
 
     qor::IDialogView& m_view;
     int m_nWebId;
+    int m_nNoteId;
     qor::IDialogView& m_sheet;
     CViewerSession* m_pSession;
+    qor::IPromptService& m_prompts;
 
     std::string m_strTitle;
     std::string m_strSubTitle;
@@ -129,5 +148,9 @@ private:
     bool m_bPageFetching = false;  // the page said it draws once its series have come
     bool m_bColumnChart = false;
     std::vector<std::uint16_t> m_hiddenSeries;
+    std::vector<ChartScale> m_scales;
+    // The image the page posted, until it is saved; empty when it was no PNG image.
+    std::optional<std::string> m_pendingImage;
+    bool m_bImagePosted = false;
     std::unique_ptr<CDlgProgressDlg> m_pProgress;
 };

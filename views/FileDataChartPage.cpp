@@ -3,8 +3,9 @@
 #include "datalog/ViewerSession.h"
 #include "resources/ViewerTemplates.h"
 
-CFileDataChartPage::CFileDataChartPage(CViewerSession* pSession, std::optional<std::int32_t> utcOffset)
-    : CViewerPage(qor::GraphViewPageTemplate(), pSession), m_utcOffset(utcOffset)
+CFileDataChartPage::CFileDataChartPage(CViewerSession* pSession, qor::IPromptService& prompts,
+                                       std::optional<std::int32_t> utcOffset)
+    : CViewerPage(qor::GraphViewPageTemplate(), pSession), m_prompts(prompts), m_utcOffset(utcOffset)
 {
 }
 
@@ -12,13 +13,16 @@ CFileDataChartPage::~CFileDataChartPage() = default;
 
 void CFileDataChartPage::OnInitDialog()
 {
-    m_pChartDlg = std::make_unique<CFileDataChartDlg>(View(), qor::graph_page_ids::kChart, SheetView(), m_pSession,
-                                                      m_utcOffset);
+    m_pChartDlg = std::make_unique<CFileDataChartDlg>(View(), qor::graph_page_ids::kChart,
+                                                      qor::graph_page_ids::kLoadingNote, SheetView(), m_pSession,
+                                                      m_prompts, m_utcOffset);
     m_pChartDlg->OnInitDialog();
 }
 
 void CFileDataChartPage::OnSetActive()
 {
+    // A chart about to be rebuilt is not shown meanwhile.
+    if (m_pChartDlg && m_pSession->IsGraphViewDirty() && !m_pChartDlg->IsLoading()) m_pChartDlg->ShowChart(false);
     View().PostDeferred(kViewRefresh);
 }
 
@@ -35,10 +39,17 @@ void CFileDataChartPage::OnDeferred(int code)
         m_pChartDlg->StopLoading();
         return;
     }
+    if (code == CFileDataChartDlg::kSaveImage) {
+        m_pChartDlg->SaveImage();
+        return;
+    }
     if (code != kViewRefresh) return;
     // A rebuild asked for while the page still loads waits for the next activation.
     if (m_pChartDlg->IsLoading()) return;
     if (m_pSession->IsGraphViewDirty()) {
+        // The sheet's buttons and the loading note are on screen before the build holds the
+        // thread.
+        SheetView().Repaint();
         // A build the user stopped is done again at the next activation.
         if (m_pChartDlg->RefreshChart()) m_pSession->SetGraphViewDirty(false);
     } else if (m_pChartDlg->HasFailed()) {

@@ -11,13 +11,19 @@
 #include <memory>
 #include <optional>
 
+namespace qor {
+class IPromptService;
+}
+
 class CFileDataChartPage final : public CViewerPage {
 public:
     // The deferred call that rebuilds the chart once the page shows.
     static constexpr int kViewRefresh = 0x8010;
 
-    // The file outlives the page. Without `utcOffset` the local standard time's offset applies.
-    explicit CFileDataChartPage(CViewerSession* pSession, std::optional<std::int32_t> utcOffset = std::nullopt);
+    // The file and the prompts outlive the page. Without `utcOffset` the local standard time's
+    // offset applies.
+    CFileDataChartPage(CViewerSession* pSession, qor::IPromptService& prompts,
+                       std::optional<std::int32_t> utcOffset = std::nullopt);
     ~CFileDataChartPage() override;
 
     void OnInitDialog() override;
@@ -35,6 +41,7 @@ public:
     CFileDataChartDlg* ChartDlg() const { return m_pChartDlg.get(); }
 
 private:
+    qor::IPromptService& m_prompts;
     std::optional<std::int32_t> m_utcOffset;
     std::unique_ptr<CFileDataChartDlg> m_pChartDlg;
 };

@@ -11,6 +11,6 @@ std::vector<std::unique_ptr<CViewerPage>> MakeViewerPages(CViewerSession& sessio
     pages.push_back(std::make_unique<CFileDataReadPage>(&session, prompts));
     pages.push_back(std::make_unique<CFileDataFiltersPage>(&session, prompts));
     pages.push_back(std::make_unique<CFileDataPage>(&session, prompts));
-    pages.push_back(std::make_unique<CFileDataChartPage>(&session));
+    pages.push_back(std::make_unique<CFileDataChartPage>(&session, prompts));
     return pages;
 }

@@ -54,6 +54,11 @@ void FakeDialogView::SetWebRedraw(int id, bool redraw)
     }
 }
 
+int FakeDialogView::GetWebWidth(int id) const
+{
+    return Of(id, ControlKind::WebView, "GetWebWidth").webWidth;
+}
+
 int FakeDialogView::GetWebHeight(int id) const
 {
     return Of(id, ControlKind::WebView, "GetWebHeight").webHeight;

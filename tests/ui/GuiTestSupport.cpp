@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,6 +53,27 @@ void Screenshot(const std::string& name, wxWindow* repaint)
     fs::create_directories(folder);
     const std::string command = "import -window root '" + (folder / (name + ".png")).string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", name.c_str());
+}
+
+std::optional<bool> ScreenIsWhite(const wxRect& rect)
+{
+    // The toolkit's own screen reading gives back nothing under GTK 3: the display server's.
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return std::nullopt;
+    const int screen = DefaultScreen(display);
+    XImage* image = XGetImage(display, RootWindow(display, screen), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                              static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+    std::optional<bool> white;
+    if (image != nullptr) {
+        const unsigned long whitePixel = WhitePixel(display, screen);
+        white = true;
+        for (int y = 0; y < rect.height && *white; ++y)
+            for (int x = 0; x < rect.width && *white; ++x)
+                if (XGetPixel(image, x, y) != whitePixel) white = false;
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return white;
 }
 
 WindowManager::WindowManager()

@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <optional>
 #include <string>
 
 namespace qorguitest {
@@ -31,6 +32,11 @@ void Press(wxWindow* dialog, int id);
 // The screen as it is now, saved as screenshots/NAME.png beside the test program, for a person
 // to look at. A window given is repainted first, which also works from inside a run.
 void Screenshot(const std::string& name, wxWindow* repaint = nullptr);
+
+// Whether every pixel of the rectangle (screen coordinates) is white on the display itself, as
+// a person sees it, whatever the windows believe they have painted; empty when the display
+// cannot be read.
+std::optional<bool> ScreenIsWhite(const wxRect& rect);
 
 // A window manager (openbox) on the test's display while it lives, so that windows get frames
 // and title bars as on a desktop. Started() is false when it did not come up.

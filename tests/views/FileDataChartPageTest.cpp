@@ -10,11 +10,14 @@
 #include "resources/ViewerTemplates.h"
 #include "tests/support/FakeDialogView.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/TempDir.h"
 #include "views/FileDataReadPage.h"
 #include "views/FileDataSheet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -42,7 +45,7 @@ struct GraphViewer {
         EXPECT_TRUE(m_file.Open("LOG1.CSV"));
         std::vector<std::unique_ptr<CViewerPage>> pages;
         pages.push_back(std::make_unique<CFileDataReadPage>(&m_session, m_prompts));
-        auto chart = std::make_unique<CFileDataChartPage>(&m_session, 0);
+        auto chart = std::make_unique<CFileDataChartPage>(&m_session, m_prompts, 0);
         m_chart = chart.get();
         pages.push_back(std::move(chart));
         m_sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", std::move(pages));
@@ -164,7 +167,8 @@ TEST_F(GraphView, ServesItsStateBeforeThePageScriptsRun)
 
     EXPECT_EQ(State(page), "window.qorChartState={\"type\":\"line\",\"title\":\"(1 - 3)\",\"subTitle\":\"\","
                            "\"outputFormat\":\"%b%d,%Y %H:%M:%S\",\"inputFormat\":\"%m/%d/%Y %H:%M:%S\","
-                           "\"zoom\":[0,0],\"hidden\":[],\"height\":398,\"utcOffset\":0,\"emptyText\":\"\"};\n");
+                           "\"zoom\":[0,0],\"hidden\":[],\"scales\":[\"left\",\"lane\"],\"width\":600,\"height\":398,\"utcOffset\":0,"
+                           "\"emptyText\":\"\"};\n");
     EXPECT_EQ(m_chart->ChartDlg()->ChartHeight(), 300u);
 
     // The series come packed, laid out by series.js: stamps 10 s apart, Temp in halves, Valve on
@@ -292,6 +296,67 @@ TEST_F(GraphView, APageThatNeverSaysItDrewStillUnlocksTheViewer)
     m_view.Click(kGraphType);
     page.WebPageReports(kChart, "error TypeError: x is undefined");
     EXPECT_FALSE(m_chart->ChartDlg()->IsLoading());
+}
+
+// The browser shows nothing for a while after it is shown or given a page: the page's own note
+// stands in for it from the switch until the page has drawn or failed.
+TEST_F(GraphView, TheLoadingNoteStandsInForTheChartUntilThePageHasDrawnOrFailed)
+{
+    using qor::graph_page_ids::kLoadingNote;
+    m_view.ClickTab(kTabControl, 1);
+    FakeDialogView& page = *m_view.Page(kTabControl, 1);
+    const auto chartShown = [&] {
+        EXPECT_NE(page.IsShown(kChart), page.IsShown(kLoadingNote));
+        return page.IsShown(kChart);
+    };
+    EXPECT_EQ(page.GetText(kLoadingNote), "Loading Graph...");
+    EXPECT_FALSE(chartShown());
+    page.RunDeferred();
+    EXPECT_FALSE(chartShown());
+    // The word that the series are coming may come after the load: the viewer is free, the
+    // note stays.
+    page.WebPageLoaded(kChart);
+    page.WebPageReports(kChart, "loading");
+    EXPECT_FALSE(m_chart->ChartDlg()->IsLoading());
+    EXPECT_FALSE(chartShown());
+    Drawn(page);
+    EXPECT_TRUE(chartShown());
+
+    // A switch of the chart's type loads it again.
+    m_view.Click(kGraphType);
+    EXPECT_FALSE(chartShown());
+    Drawn(page);
+    EXPECT_TRUE(chartShown());
+
+    // A rebuild pending shows the note as the page becomes active, and a build the user stops
+    // shows the chart it had.
+    m_view.ClickTab(kTabControl, 0);
+    m_session.SetGraphViewDirty(true);
+    m_view.ClickTab(kTabControl, 1);
+    EXPECT_FALSE(chartShown());
+    page.onDispatchPending = [&] {
+        if (FakeDialogView* progress = page.Modeless()) progress->PressEscape();
+    };
+    page.RunDeferred();
+    page.onDispatchPending = nullptr;
+    EXPECT_EQ(page.WebLoads(kChart), 2);
+    EXPECT_TRUE(chartShown());
+
+    // Shown again without a rebuild: the chart stays.
+    m_view.ClickTab(kTabControl, 0);
+    m_session.SetGraphViewDirty(false);
+    m_view.ClickTab(kTabControl, 1);
+    page.RunDeferred();
+    EXPECT_TRUE(chartShown());
+
+    // A page that loaded and then reports an error shows why.
+    m_view.Click(kGraphType);
+    page.WebPageLoaded(kChart);
+    EXPECT_FALSE(chartShown());
+    page.WebPageReports(kChart, "error ReferenceError: uPlot is not defined");
+    EXPECT_TRUE(chartShown());
+    EXPECT_TRUE(m_chart->ChartDlg()->HasFailed());
+    EXPECT_NE(page.WebHtml(kChart).find("uPlot is not defined"), std::string::npos);
 }
 
 TEST_F(GraphView, APageStillFetchingItsSeriesKeepsTheViewerLockedUntilItDrawsOrFails)
@@ -447,7 +512,7 @@ TEST_F(GraphView, AChartWithoutPointsSaysWhy)
     ASSERT_EQ(session.Cache().Size(), 2u);
     FakeDialogView view(qor::GraphViewPageTemplate());
     FakeDialogView sheet(qor::FileDataSheetTemplate());
-    CFileDataChartDlg bad(view, kChart, sheet, &session, 0);
+    CFileDataChartDlg bad(view, kChart, qor::graph_page_ids::kLoadingNote, sheet, &session, m_prompts, 0);
     bad.OnInitDialog();
     bad.RefreshChart();
     EXPECT_EQ(bad.EmptyChartText(), "None of the cached records has a valid date and time.");
@@ -491,6 +556,131 @@ TEST_F(GraphView, PrintPutsEscapedMarkupBeforeTheChartInPlaceOfAnEarlierOne)
     EXPECT_EQ(page.WebRedrawOffDepth(kChart), 0);
 }
 
+TEST_F(GraphView, AKeptZoomThatHoldsNoneOfTheRebuiltPointsIsForgotten)
+{
+    FakeDialogView& page = ShowGraph();
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    Drawn(page);
+    const auto zoomAfterFilter = [&](const char* zoom, double above) {
+        page.WebPageReports(kChart, zoom);
+        CRecordFilter filter;
+        filter.m_bEnabled = true;
+        filter.m_conditions.push_back({.m_nTag = 0, .m_nCondition = kConditionGreater, .m_dLow = above});
+        m_session.SetFilter(filter);
+        chart.RefreshChart();
+        Drawn(page);
+        const std::string state = State(page);
+        const std::size_t at = state.find("\"zoom\":");
+        return state.substr(at, state.find(']', at) - at + 1);
+    };
+    // 06:35:38 to 06:35:40 holds the second record; the filter lets only the third through.
+    EXPECT_EQ(zoomAfterFilter("zoom 1570516538000 1570516540000", 13.2), "\"zoom\":[0,0]");
+    EXPECT_EQ(chart.ChartGetZoomPt1(), 0u);
+    EXPECT_EQ(chart.ChartGetZoomPt2(), 0u);
+    // A zoom on the third record stays, up to its very edge.
+    EXPECT_EQ(zoomAfterFilter("zoom 1570516540000 1570516548000", 13.2), "\"zoom\":[1570516540000,1570516548000]");
+    // With no points at all there is nothing it could hide.
+    EXPECT_EQ(zoomAfterFilter("zoom 1570516540000 1570516548000", 100), "\"zoom\":[1570516540000,1570516548000]");
+}
+
+// A PNG image's first bytes, as the page posts them in base64 and as they are written.
+const std::string kImage("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x02\0\0\0\x01\x08\x02", 26);
+const std::string kImageMessage = "image iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAI=";
+
+TEST_F(GraphView, SaveImageWritesThePostedImageWhereTheUserChoosesAndSaysWhyWhenItCannot)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::string message;                  // from the page
+        std::optional<std::string> chosen;    // in the folder; none: no chooser opens
+        std::optional<qor::MessageResult> answer;  // to the question about replacing
+        std::string shown;                    // the message shown ({path}: the file chosen), or none
+        std::string file;                     // read back afterwards
+        std::string written;
+        std::vector<std::string> names;       // in the folder afterwards
+    };
+    const std::string old = "an older image, longer than the new one";
+    const Case cases[] = {
+        {"a new file", kImageMessage, "chart.png", {}, "", "chart.png", kImage, {"chart.png", "dir.png", "out.png"}},
+        {"an existing file, replaced whole", kImageMessage, "out.png", {}, "", "out.png", kImage, {"dir.png", "out.png"}},
+        {"a name without an extension, replacing", kImageMessage, "out", qor::MessageResult::Yes,
+         "out.png already exists.\nDo you want to replace it?", "out.png", kImage, {"dir.png", "out.png"}},
+        {"a name without an extension, not replacing", kImageMessage, "out", qor::MessageResult::No,
+         "out.png already exists.\nDo you want to replace it?", "out.png", old, {"dir.png", "out.png"}},
+        {"a folder that is not there", kImageMessage, "missing/chart.png", {},
+         "Unable to create/open the PNG file.\n{path}: No such file or directory", "out.png", old, {"dir.png", "out.png"}},
+        {"a folder in the way", kImageMessage, "dir.png", {},
+         "Unable to write the PNG file {path}: Is a directory\nThe file was left as it was.", "out.png", old,
+         {"dir.png", "out.png"}},
+        {"the user cancels", kImageMessage, "", {}, "", "out.png", old, {"dir.png", "out.png"}},
+        {"no PNG image", "image R0lGODlhAQABAAAAACw=", {}, {}, "The chart could not be made into an image.", "out.png",
+         old, {"dir.png", "out.png"}},
+        {"no image at all", "image ", {}, {}, "The chart could not be made into an image.", "out.png", old,
+         {"dir.png", "out.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphViewer t;
+        qortest::TempDir folder;
+        qortest::WriteBytes(folder / "out.png", old);
+        fs::create_directory(folder / "dir.png");
+        FakeDialogView& page = t.ShowGraph();
+        t.Drawn(page);
+        const fs::path chosen = folder / c.chosen.value_or("");
+        if (c.chosen) t.m_prompts.ChooseNext(c.chosen->empty() ? std::nullopt : std::optional<fs::path>(chosen));
+        if (c.answer) t.m_prompts.AnswerNext(*c.answer);
+        page.WebPageReports(kChart, c.message);
+        // The chooser waits for the deferred call, outside the browser's message.
+        EXPECT_TRUE(t.m_prompts.ChooserTitles().empty());
+        page.RunDeferred();
+
+        if (c.chosen) {
+            EXPECT_EQ(t.m_prompts.ChooserTitles(), std::vector<std::string>{"Save Image"});
+            EXPECT_EQ(t.m_prompts.ChooserFileNames(), std::vector<std::string>{"LOG1.png"});
+            EXPECT_EQ(t.m_prompts.ChooserFilters(), std::vector<std::string>{"PNG Images (*.png)|*.png"});
+        } else {
+            EXPECT_TRUE(t.m_prompts.ChooserTitles().empty());
+        }
+        std::string shown = c.shown;
+        if (const auto at = shown.find("{path}"); at != std::string::npos) shown.replace(at, 6, chosen.string());
+        if (shown.empty())
+            EXPECT_TRUE(t.m_prompts.Messages().empty());
+        else
+            EXPECT_EQ(t.m_prompts.OnlyMessage(), shown);
+        EXPECT_EQ(qortest::ReadBytes(folder / c.file), c.written);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.Path())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_F(GraphView, AnImagePostedWhileThePageLoadsOrASecondOneBeforeTheFirstIsSavedIsIgnored)
+{
+    qortest::TempDir folder;
+    FakeDialogView& page = ShowGraph();
+    ASSERT_TRUE(m_chart->ChartDlg()->IsLoading());
+    page.WebPageReports(kChart, kImageMessage);
+    page.RunDeferred();
+    EXPECT_TRUE(m_prompts.ChooserTitles().empty());
+
+    Drawn(page);
+    m_prompts.ChooseNext(folder / "a.png");
+    page.WebPageReports(kChart, kImageMessage);
+    page.WebPageReports(kChart, kImageMessage);
+    page.RunDeferred();
+    EXPECT_EQ(m_prompts.ChooserTitles().size(), 1u);
+    EXPECT_EQ(qortest::ReadBytes(folder / "a.png"), kImage);
+
+    // Once saved, the next image is saved again.
+    m_prompts.ChooseNext(folder / "b.png");
+    page.WebPageReports(kChart, kImageMessage);
+    page.RunDeferred();
+    EXPECT_EQ(qortest::ReadBytes(folder / "b.png"), kImage);
+    EXPECT_TRUE(m_prompts.Messages().empty());
+}
+
 TEST(GraphViewFormats, MillisecondsAddToBothFormats)
 {
     qortest::ScriptedPrompts prompts;
@@ -503,7 +693,7 @@ TEST(GraphViewFormats, MillisecondsAddToBothFormats)
     session.NoteCacheChanged();
     FakeDialogView view(qor::GraphViewPageTemplate());
     FakeDialogView sheet(qor::FileDataSheetTemplate());
-    CFileDataChartDlg chart(view, kChart, sheet, &session, 0);
+    CFileDataChartDlg chart(view, kChart, qor::graph_page_ids::kLoadingNote, sheet, &session, prompts, 0);
     chart.OnInitDialog();
     EXPECT_EQ(chart.GetChartOutputFormat(), "%b%d,%Y %H:%M:%S:%L");
     EXPECT_EQ(chart.GetChartInputFormat(), "%m/%d/%Y %H:%M:%S:%L");

@@ -2,8 +2,12 @@
 // window.qorChartState and the layout of its packed series as window.qorChartSeries before this
 // script runs; the series themselves come as series.bin, which the page's head fetches as
 // window.qorChartBytes. Changes of the zoom and of hidden series go back to the program as
-// messages, "loading" while the series are on their way, and "drawn" once the chart is on
-// screen.
+// messages, "loading" while the series are on their way, "drawn" once the chart is on screen,
+// and "image BASE64" with the chart as a PNG image when the user saves it.
+//
+// Each tag has its place from the program: the value axis on the left, a second one on the
+// right for tags of much larger values, or a lane of its own in a band below the values for
+// an on/off tag. Hidden tags take no lane, and an axis left without a shown tag goes.
 (function () {
     "use strict";
 
@@ -30,10 +34,18 @@
         ChartGetZoomPt1: function () { return Number((state.zoom || [])[0]) || 0; },
         ChartGetZoomPt2: function () { return Number((state.zoom || [])[1]) || 0; },
         ChartHeight: function () { return Number(state.height) || 0; },
+        // The web view's width; the page draws before the view shows, when it has no size yet.
+        ChartWidth: function () { return Number(state.width) || 0; },
         GetLegendVisibility: function (series) { return (state.hidden || []).indexOf(series) < 0; },
+        // "left", "right" or "lane".
+        Scale: function (series) {
+            var scale = (state.scales || [])[series];
+            return scale === "right" || scale === "lane" ? scale : "left";
+        },
         EmptyText: function () { return String(state.emptyText || ""); },
         ChartSetZoom: function (from, to) { post("zoom " + from + " " + to); },
-        SetLegendVisibility: function (series, hidden) { post("legend " + series + " " + (hidden ? 1 : 0)); }
+        SetLegendVisibility: function (series, hidden) { post("legend " + series + " " + (hidden ? 1 : 0)); },
+        SaveImage: function (base64) { post("image " + base64); }
     };
 
     // Times arrive as UTC milliseconds of the logged wall-clock time taken as local standard
@@ -71,9 +83,37 @@
         });
     }
 
+    // A value at the cursor as the program has it: the shortest text that reads back as it.
+    function formatValue(value) {
+        return value == null ? "--" : String(value);
+    }
+
+    // Axis labels with as many decimals as their step needs; very large or very small numbers
+    // (±1e300) in exponent form, which stays short.
+    var numberFormats = {};
+    function axisNumbers(u, splits, axisIndex, space, step) {
+        var decimals = step > 0 && isFinite(step) ? Math.max(0, -Math.floor(Math.log10(step) + 1e-9)) : 0;
+        var largest = 0;
+        splits.forEach(function (v) { if (v != null) largest = Math.max(largest, Math.abs(v)); });
+        var exponent = largest >= 1e9 || decimals > 6;
+        var digits = exponent && step > 0 && largest > 0 ?
+            Math.min(Math.max(Math.floor(Math.log10(largest)) - Math.floor(Math.log10(step)), 0), 15) : 0;
+        var format = numberFormats[decimals] ||
+            (numberFormats[decimals] = new Intl.NumberFormat(undefined, { maximumFractionDigits: Math.min(decimals, 20) }));
+        return splits.map(function (v) {
+            if (v == null) return null;
+            if (!exponent) return format.format(v);
+            return v === 0 ? "0" : v.toExponential(digits);
+        });
+    }
+
     var AXIS_FONT = "12px Dosis, \"DejaVu Sans\", sans-serif";
     var COLORS = ["#2f7ed8", "#0d233a", "#8bbc21", "#910000", "#1aadce", "#492970", "#f28f43", "#77a1e5",
                   "#c42525", "#a6c96a"];
+    // The height of an on/off lane in CSS pixels while the band takes at most BAND_SHARE of the
+    // plot; more lanes get narrower.
+    var LANE_HEIGHT = 26;
+    var BAND_SHARE = 0.45;
 
     // The packed series: a column of stamps, then one per tag, each a typed array whose numbers
     // n stand for (base + n * unit) / divisor.
@@ -106,6 +146,19 @@
         draw(xs, ys);
     }
 
+    // The index of the record nearest to `x` among xs[from..to], or -1 when there is none.
+    function nearestIndex(xs, x, from, to) {
+        if (from > to) return -1;
+        var low = from, high = to;
+        while (low < high) {
+            var middle = (low + high) >> 1;
+            if (xs[middle] < x) low = middle + 1;
+            else high = middle;
+        }
+        if (low > from && x - xs[low - 1] <= xs[low] - x) return low - 1;
+        return low;
+    }
+
     function draw(xs, ys) {
         var count = names.length;
         document.getElementById("title").textContent = host.ChartGetTitle();
@@ -114,6 +167,16 @@
         var column = host.ChartGetType() === "column";
         var inputFormat = host.GetChartInputFormat();
         var outputFormat = host.GetChartOutputFormat();
+        var scaleOf = [];
+        var lanes = [];      // the tags in lanes, top to bottom
+        var valueTags = [];  // the others, each drawn as a line or as columns
+        var hasRight = false;
+        for (var tag = 0; tag < count; ++tag) {
+            scaleOf.push(points > 0 ? host.Scale(tag) : "left");
+            if (scaleOf[tag] === "lane") lanes.push(tag);
+            else valueTags.push(tag);
+            if (scaleOf[tag] === "right") hasRight = true;
+        }
 
         // Columns of one time stand side by side within the smallest step between two times.
         var step = 1000;
@@ -125,7 +188,64 @@
             }
             if (!isFinite(step)) step = 1000;
         }
-        var barWidth = step * 0.8 / Math.max(count, 1);
+        var barWidth = step * 0.8 / Math.max(valueTags.length, 1);
+
+        // The band of the lanes shown, in canvas pixels from the plot's top: where each lane's
+        // row begins, and how high the rows are.
+        function band(u) {
+            var ratio = window.devicePixelRatio || 1;
+            var height = u.bbox && u.bbox.height > 0 ? u.bbox.height : Math.max(u.height - 60, 60) * ratio;
+            var shown = lanes.filter(function (t) { return u.series[t + 1].show; });
+            var row = shown.length === 0 ? 0 : Math.min(LANE_HEIGHT * ratio, height * BAND_SHARE / shown.length);
+            var top = {};
+            shown.forEach(function (t, j) { top[t] = height - (shown.length - j) * row; });
+            return { height: height, row: row, size: row * shown.length, shown: shown, top: top };
+        }
+
+        // A value scale leaves the band below its values free. The range as the values need it
+        // is kept for the axis, which labels nothing in the band.
+        var valueRanges = {};
+        function valueRange(key) {
+            return function (u, min, max) {
+                if (points === 0) return [0, 1];
+                if (min == null || max == null) {
+                    // No shown tag on this axis: it goes, and gives its room to the plot.
+                    valueRanges[key] = null;
+                    return [null, null];
+                }
+                var range = uPlot.rangeNum(min, max, 0.1, true);
+                if (!isFinite(range[0]) || !isFinite(range[1]) || !(range[1] > range[0]))
+                    range = min < max ? [min, max] : [min - 1, max + 1];
+                valueRanges[key] = range;
+                var lanesNow = band(u);
+                if (lanesNow.size === 0) return range;
+                var share = lanesNow.size / lanesNow.height;
+                var below = range[0] - 2 * (range[1] / 2 - range[0] / 2) * share / (1 - share);
+                return [isFinite(below) ? below : -Number.MAX_VALUE, range[1]];
+            };
+        }
+        function valueFilter(key) {
+            return function (u, splits) {
+                var range = valueRanges[key];
+                if (!range) return splits;
+                var least = range[0] - (range[1] - range[0]) * 1e-9;
+                return splits.map(function (v) { return v == null || v < least ? null : v; });
+            };
+        }
+
+        // A lane's scale puts 1 near the top of its row and 0 near the bottom.
+        function laneRange(t) {
+            return function (u) {
+                var lanesNow = band(u);
+                var top = lanesNow.top[t];
+                if (top == null) return [0, 1];
+                var margin = Math.min(5 * (window.devicePixelRatio || 1), lanesNow.row * 0.25);
+                var on = top + margin, off = top + lanesNow.row - margin;
+                var span = lanesNow.height / (off - on);
+                var max = off / (off - on);
+                return [max - span, max];
+            };
+        }
 
         // The columns of tag `index`, beside those of the other tags at each time. Where columns
         // are narrower than a pixel, each pixel column gets one from the lowest to the highest of
@@ -133,12 +253,16 @@
         function columnPaths(index) {
             return function (u, seriesIdx, idx0, idx1) {
                 var values = u.data[seriesIdx];
+                var key = u.series[seriesIdx].scale;
+                var scale = u.scales[key];
                 var box = u.bbox;
-                var xMin = u.scales.x.min, yMin = u.scales.y.min, yMax = u.scales.y.max;
+                var xMin = u.scales.x.min, yMin = scale.min, yMax = scale.max;
                 var xScale = box.width / (u.scales.x.max - xMin);
                 var yScale = box.height / (yMax - yMin);
                 var shift = index * barWidth - step * 0.4;
-                var zero = Math.min(Math.max(0, yMin), yMax);
+                // Columns stand on 0, or on the lowest value the axis shows: not in the lanes.
+                var floor = valueRanges[key] ? valueRanges[key][0] : yMin;
+                var zero = Math.min(Math.max(0, floor), yMax);
                 var width = barWidth * xScale;
                 var path = new Path2D();
                 function add(left, wide, low, high) {
@@ -171,43 +295,84 @@
             };
         }
 
-        // The line of a tag. Where points lie closer than a pixel, each pixel column gets the
-        // line's first, lowest, highest and last value there, which is all that drawing every
-        // point would show, and far quicker to build and to draw.
-        function linePaths(u, seriesIdx, idx0, idx1) {
-            var values = u.data[seriesIdx];
-            var box = u.bbox;
-            var xScale = box.width / (u.scales.x.max - u.scales.x.min);
-            var yScale = box.height / (u.scales.y.max - u.scales.y.min);
-            var left = box.left - u.scales.x.min * xScale;
-            var top = box.top + u.scales.y.max * yScale;
-            var path = new Path2D();
-            var pixel = null, first = 0, low = 0, high = 0, last = 0;
-            function add() {
-                if (pixel === null) return;
-                path.lineTo(pixel, top - first * yScale);
-                if (low !== high) {
-                    path.lineTo(pixel, top - low * yScale);
-                    path.lineTo(pixel, top - high * yScale);
+        // The line of a tag; `steps` holds each value until the next record, as on/off tags
+        // change. Where points lie closer than a pixel, each pixel column gets the line's
+        // first, lowest, highest and last value there, which is all that drawing every point
+        // would show, and far quicker to build and to draw.
+        function linePaths(steps) {
+            return function (u, seriesIdx, idx0, idx1) {
+                var values = u.data[seriesIdx];
+                var scale = u.scales[u.series[seriesIdx].scale];
+                var box = u.bbox;
+                var xScale = box.width / (u.scales.x.max - u.scales.x.min);
+                var yScale = box.height / (scale.max - scale.min);
+                var left = box.left - u.scales.x.min * xScale;
+                var top = box.top + scale.max * yScale;
+                var path = new Path2D();
+                var pixel = null, first = 0, low = 0, high = 0, last = 0;
+                function add() {
+                    if (pixel === null) return;
+                    if (steps) path.lineTo(pixel, top - previous * yScale);
+                    path.lineTo(pixel, top - first * yScale);
+                    if (low !== high) {
+                        path.lineTo(pixel, top - low * yScale);
+                        path.lineTo(pixel, top - high * yScale);
+                    }
+                    path.lineTo(pixel, top - last * yScale);
                 }
-                path.lineTo(pixel, top - last * yScale);
-            }
-            for (var i = idx0; i <= idx1; ++i) {
-                var at = Math.round(left + xs[i] * xScale);
-                var value = values[i];
-                if (at !== pixel) {
-                    add();
-                    if (pixel === null) path.moveTo(at, top - value * yScale);
-                    pixel = at;
-                    first = low = high = last = value;
-                } else {
-                    if (value < low) low = value;
-                    else if (value > high) high = value;
-                    last = value;
+                var previous = 0;
+                for (var i = idx0; i <= idx1; ++i) {
+                    var at = Math.round(left + xs[i] * xScale);
+                    var value = values[i];
+                    if (at !== pixel) {
+                        add();
+                        if (pixel === null) {
+                            path.moveTo(at, top - value * yScale);
+                            previous = value;
+                        } else {
+                            previous = last;
+                        }
+                        pixel = at;
+                        first = low = high = last = value;
+                    } else {
+                        if (value < low) low = value;
+                        else if (value > high) high = value;
+                        last = value;
+                    }
                 }
-            }
-            add();
-            return { stroke: path, fill: null, clip: null, band: null, gaps: null, flags: 0 };
+                add();
+                // The last value holds to the plot's edge, or as far as the records go.
+                if (steps && pixel !== null && idx1 + 1 < xs.length)
+                    path.lineTo(Math.min(Math.round(left + xs[idx1 + 1] * xScale), box.left + box.width), top - last * yScale);
+                return { stroke: path, fill: null, clip: null, band: null, gaps: null, flags: 0 };
+            };
+        }
+
+        var scales = {
+            x: {
+                time: true,
+                range: function (u, min, max) {
+                    if (points === 0) return [0, 1];
+                    if (keptZoom) {
+                        keptZoom = false;
+                        return [zoomFrom + offset, zoomTo + offset];
+                    }
+                    if (min === max) return [min - step, max + step];
+                    return [min, max];
+                }
+            },
+            y: { range: valueRange("y") }
+        };
+        if (hasRight) scales.y2 = { range: valueRange("y2") };
+        if (lanes.length > 0) {
+            // The lanes' names are labels of an axis whose numbers are canvas pixels above the
+            // plot's bottom.
+            scales.lanes = {
+                range: function (u) {
+                    var lanesNow = band(u);
+                    return lanesNow.size === 0 ? [null, null] : [0, lanesNow.height];
+                }
+            };
         }
 
         var uSeries = [{
@@ -215,14 +380,20 @@
         }];
         for (var t = 0; t < count; ++t) {
             var color = COLORS[t % COLORS.length];
+            var place = scaleOf[t];
+            var isLane = place === "lane";
+            if (isLane) scales["lane" + t] = { range: laneRange(t) };
             uSeries.push({
                 label: String(names[t]),
+                scale: isLane ? "lane" + t : place === "right" ? "y2" : "y",
                 stroke: color,
-                width: column ? 0 : 1.5,
-                fill: column ? color : undefined,
-                paths: column ? columnPaths(t) : linePaths,
+                width: column && !isLane ? 0 : 1.5,
+                fill: column && !isLane ? color : undefined,
+                paths: isLane ? linePaths(true) : column ? columnPaths(valueTags.indexOf(t)) : linePaths(false),
                 points: { show: false },
-                show: host.GetLegendVisibility(t)
+                show: host.GetLegendVisibility(t),
+                value: isLane ? function (u, v) { return v == null ? "--" : v ? "on" : "off"; }
+                              : function (u, v) { return formatValue(v); }
             });
         }
 
@@ -234,18 +405,57 @@
         var drawn = false;
 
         // The widest time label, measured as the axis draws it.
+        var measure = document.createElement("canvas").getContext("2d");
+        measure.font = AXIS_FONT;
         var halfLabel = 0;
         if (points > 0) {
-            var measure = document.createElement("canvas").getContext("2d");
-            measure.font = AXIS_FONT;
             halfLabel = Math.ceil(Math.max(measure.measureText(formatTime(xs[0], outputFormat)).width,
                                            measure.measureText(formatTime(xs[points - 1], outputFormat)).width) / 2) + 2;
+        }
+        // An axis as wide as its widest label, its tick and the gaps.
+        function axisSize(u, values) {
+            var widest = 0;
+            (values || []).forEach(function (v) { if (v != null) widest = Math.max(widest, measure.measureText(v).width); });
+            return Math.max(Math.ceil(widest) + 20, 40);
+        }
+        function sideSize(u, side) {
+            var size = 0;
+            u.axes.forEach(function (axis) { if (axis.side === side && axis.show && axis._show) size += axis._size || 0; });
+            return size;
         }
 
         function size() {
             var height = host.ChartHeight() || window.innerHeight;
-            return { width: Math.max(window.innerWidth - 10, 200),
+            return { width: Math.max((window.innerWidth || host.ChartWidth()) - 10, 200),
                      height: Math.max(height - document.getElementById("heading").offsetHeight - 60, 120) };
+        }
+
+        var valueAxis = function (key, side) {
+            var filter = valueFilter(key);
+            return points > 0 ? {
+                scale: key, side: side, font: AXIS_FONT, size: axisSize, values: axisNumbers, filter: filter,
+                ticks: { filter: filter }, grid: { show: side === 3, filter: filter }
+            } : { font: AXIS_FONT, values: function (u, splits) { return splits.map(function () { return ""; }); } };
+        };
+        var axes = [
+            { values: function (u, splits) { return splits.map(function (v) { return points > 0 ? formatTime(v, outputFormat) : ""; }); },
+              font: AXIS_FONT,
+              grid: { show: points > 0 },
+              ticks: { show: points > 0 },
+              space: 170,
+              size: 40 },
+            valueAxis("y", 3)
+        ];
+        if (hasRight) axes.push(valueAxis("y2", 1));
+        if (lanes.length > 0) {
+            axes.push({
+                scale: "lanes", side: 3, font: AXIS_FONT, size: axisSize, grid: { show: false },
+                splits: function (u) {
+                    var lanesNow = band(u);
+                    return lanesNow.shown.map(function (t) { return lanesNow.height - lanesNow.top[t] - lanesNow.row / 2; });
+                },
+                values: function (u) { return band(u).shown.map(function (t) { return String(names[t]); }); }
+            });
         }
 
         var options = {
@@ -254,34 +464,24 @@
             ms: 1,
             tzDate: function (ms) { return uPlot.tzDate(new Date(ms), "Etc/UTC"); },
             series: uSeries,
-            scales: {
-                x: {
-                    time: true,
-                    range: function (u, min, max) {
-                        if (points === 0) return [0, 1];
-                        if (keptZoom) {
-                            keptZoom = false;
-                            return [zoomFrom + offset, zoomTo + offset];
-                        }
-                        if (min === max) return [min - step, max + step];
-                        return [min, max];
-                    }
+            scales: scales,
+            // Time labels centred on ticks at the plot's edges need half a label's room beside them.
+            padding: [10, function (u) { return Math.max(halfLabel - sideSize(u, 1), sideSize(u, 1) > 0 ? 0 : 8); }, 0,
+                      function (u) { return Math.max(halfLabel - sideSize(u, 3), 0); }],
+            // A chart without points has no times or values to label.
+            axes: axes,
+            cursor: {
+                drag: { x: points > 0, y: false, setScale: true },
+                y: false,
+                // The line stands on the record whose values the legend shows.
+                move: function (u, left, top) {
+                    if (points === 0 || left < 0) return [left, top];
+                    var at = nearestIndex(xs, u.posToVal(left, "x"), u.series[0].idxs ? u.series[0].idxs[0] : 0,
+                                          u.series[0].idxs ? u.series[0].idxs[1] : points - 1);
+                    var snapped = at < 0 ? left : Math.round(u.valToPos(xs[at], "x"));
+                    return [snapped >= 0 && snapped <= u.over.clientWidth ? snapped : left, top];
                 }
             },
-            // Time labels centred on ticks at the plot's edges need half a label's room beside them.
-            padding: [null, function () { return Math.max(halfLabel, 8); }, null,
-                      function (u) { return Math.max(halfLabel - (u.axes[1]._size || 0), 0); }],
-            // A chart without points has no times or values to label.
-            axes: [
-                { values: function (u, splits) { return splits.map(function (v) { return points > 0 ? formatTime(v, outputFormat) : ""; }); },
-                  font: AXIS_FONT,
-                  grid: { show: points > 0 },
-                  ticks: { show: points > 0 },
-                  space: 170,
-                  size: 40 },
-                points > 0 ? { font: AXIS_FONT } : { font: AXIS_FONT, values: function (u, splits) { return splits.map(function () { return ""; }); } }
-            ],
-            cursor: { drag: { x: points > 0, y: false, setScale: true } },
             legend: { live: true },
             hooks: {
                 setScale: [function (u, key) {
@@ -296,8 +496,28 @@
                     }
                 }],
                 setSeries: [function (u, index, opts) {
-                    if (index > 0 && opts && typeof opts.show === "boolean")
+                    if (index > 0 && opts && typeof opts.show === "boolean") {
                         host.SetLegendVisibility(index - 1, !opts.show);
+                        // The band and every axis change with a lane or an axis's last tag.
+                        if (lanes.length > 0 || hasRight) relayout();
+                    }
+                }],
+                drawAxes: [function (u) {
+                    var lanesNow = band(u);
+                    if (lanesNow.size === 0) return;
+                    // Lines between the values and the lanes, and between the lanes.
+                    var ctx = u.ctx, box = u.bbox;
+                    ctx.save();
+                    ctx.strokeStyle = "#c8c8c8";
+                    ctx.lineWidth = 1;
+                    ctx.beginPath();
+                    lanesNow.shown.forEach(function (t) {
+                        var y = Math.round(box.top + lanesNow.top[t]) + 0.5;
+                        ctx.moveTo(box.left, y);
+                        ctx.lineTo(box.left + box.width, y);
+                    });
+                    ctx.stroke();
+                    ctx.restore();
                 }],
                 draw: [function () {
                     if (drawn) return;
@@ -313,6 +533,17 @@
         var chart = new uPlot(options, data, container);
         // For a look from outside: the program's tests read what was drawn.
         window.qorChart = chart;
+
+        // Every scale anew, for the band's new height or the lanes shown; the x range stays.
+        function relayout() {
+            if (points === 0) return;
+            chart.setScale("x", { min: chart.scales.x.min, max: chart.scales.x.max });
+        }
+        function resize(width, height) {
+            chart.setSize({ width: width, height: height });
+            relayout();
+        }
+
         if (points === 0) {
             var note = document.createElement("div");
             note.className = "empty";
@@ -320,15 +551,164 @@
             chart.over.appendChild(note);
         }
         // Overflow of the legend shrinks the plot, so the whole chart stays in the window.
-        var overflow = document.body.scrollHeight - window.innerHeight;
-        if (overflow > 0) chart.setSize({ width: options.width, height: Math.max(options.height - overflow, 120) });
+        var overflow = document.body.scrollHeight - (window.innerHeight || host.ChartHeight() + 2);
+        if (overflow > 0) resize(options.width, Math.max(options.height - overflow, 120));
+        // The view showing the page for the first time gives it the size it was drawn for.
+        var laidOut = size();
         window.addEventListener("resize", function () {
             var next = size();
-            chart.setSize({ width: next.width, height: next.height });
+            if (next.width === laidOut.width && next.height === laidOut.height) return;
+            laidOut = next;
+            resize(next.width, next.height);
         });
+
+        container.tabIndex = 0;
+        container.setAttribute("aria-label", "Graph View");
+        setUpMenu(chart, container);
     }
 
-    document.addEventListener("contextmenu", function (event) { event.preventDefault(); });
+    // The chart as the screen shows it, under its title and over its legend, as a PNG image in
+    // base64.
+    function chartImage(u) {
+        var ratio = window.devicePixelRatio || 1;
+        var source = u.ctx.canvas;
+        var width = source.width;
+        var lines = [document.getElementById("title").textContent, document.getElementById("subtitle").textContent]
+            .filter(function (line) { return line !== ""; });
+        var entries = [];
+        for (var s = 1; s < u.series.length; ++s)
+            if (u.series[s].show) entries.push({ label: u.series[s].label, color: u.series[s].stroke(u, s) });
+
+        var image = document.createElement("canvas");
+        var ctx = image.getContext("2d");
+        var font = 12 * ratio;
+        ctx.font = "bold " + font + "px Dosis, \"DejaVu Sans\", sans-serif";
+        var swatch = 14 * ratio, gap = 16 * ratio, line = 20 * ratio;
+        // The legend's entries in rows as wide as the chart.
+        var rows = [[]], rowWidth = 0;
+        entries.forEach(function (entry) {
+            entry.width = swatch + 6 * ratio + ctx.measureText(entry.label).width;
+            if (rowWidth > 0 && rowWidth + entry.width > width - 2 * gap) {
+                rows.push([]);
+                rowWidth = 0;
+            }
+            rows[rows.length - 1].push(entry);
+            rowWidth += entry.width + gap;
+        });
+        var head = (lines.length * line) + 8 * ratio;
+        var foot = entries.length > 0 ? rows.length * line + 8 * ratio : 0;
+        image.width = width;
+        image.height = head + source.height + foot;
+        ctx.fillStyle = "#fff";
+        ctx.fillRect(0, 0, image.width, image.height);
+        ctx.fillStyle = "#333";
+        ctx.textAlign = "center";
+        ctx.textBaseline = "middle";
+        lines.forEach(function (text, i) {
+            ctx.font = (i === 0 ? "bold " + 14 * ratio : 11 * ratio) + "px Dosis, \"DejaVu Sans\", sans-serif";
+            ctx.fillText(text, width / 2, 4 * ratio + (i + 0.5) * line);
+        });
+        ctx.drawImage(source, 0, head);
+        ctx.font = "bold " + font + "px Dosis, \"DejaVu Sans\", sans-serif";
+        ctx.textAlign = "left";
+        rows.forEach(function (row, r) {
+            var total = row.reduce(function (sum, entry) { return sum + entry.width; }, 0) + gap * (row.length - 1);
+            var x = (width - total) / 2;
+            var y = head + source.height + 4 * ratio + (r + 0.5) * line;
+            row.forEach(function (entry) {
+                ctx.fillStyle = entry.color;
+                ctx.fillRect(x, y - swatch / 2 + 1, swatch, swatch - 2);
+                ctx.fillStyle = "#333";
+                ctx.fillText(entry.label, x + swatch + 6 * ratio, y);
+                x += entry.width + gap;
+            });
+        });
+        var url = image.toDataURL("image/png");
+        var comma = url.indexOf(",");
+        return url.indexOf("data:image/png;base64,") === 0 ? url.slice(comma + 1) : "";
+    }
+
+    // The chart's own menu, on a right click or the menu key (or Shift+F10) where the chart has
+    // the keyboard: Up and Down move, Enter chooses, Escape or a click elsewhere closes it.
+    function setUpMenu(u, container) {
+        var menu = document.getElementById("menu");
+        var items = Array.prototype.slice.call(menu.querySelectorAll("[role=menuitem]"));
+        var opener = null;
+
+        function close() {
+            if (menu.hidden) return;
+            menu.hidden = true;
+            if (opener) opener.focus();
+        }
+        function open(x, y) {
+            opener = document.activeElement;
+            menu.hidden = false;
+            var left = Math.max(Math.min(x, window.innerWidth - menu.offsetWidth - 2), 0);
+            var top = Math.max(Math.min(y, window.innerHeight - menu.offsetHeight - 2), 0);
+            menu.style.left = left + "px";
+            menu.style.top = top + "px";
+            items[0].focus();
+        }
+        function choose(item) {
+            close();
+            var command = item.getAttribute("data-command");
+            if (command === "save") {
+                var image = "";
+                try {
+                    image = chartImage(u);
+                } catch (e) {
+                    image = "";
+                }
+                host.SaveImage(image);
+            } else if (command === "reset" && points > 0) {
+                u.setScale("x", { min: u.data[0][0], max: u.data[0][points - 1] });
+            }
+        }
+
+        document.addEventListener("contextmenu", function (event) {
+            event.preventDefault();
+            if (!container.contains(event.target)) return;
+            // From the keyboard the menu opens at the chart's corner.
+            if (event.button !== 2 && event.clientX === 0 && event.clientY === 0) {
+                var box = u.over.getBoundingClientRect();
+                open(box.left + 8, box.top + 8);
+            } else {
+                open(event.clientX, event.clientY);
+            }
+        });
+        container.addEventListener("keydown", function (event) {
+            if (event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey)) {
+                event.preventDefault();
+                var box = u.over.getBoundingClientRect();
+                open(box.left + 8, box.top + 8);
+            }
+        });
+        menu.addEventListener("keydown", function (event) {
+            var at = items.indexOf(document.activeElement);
+            if (event.key === "Escape") {
+                close();
+            } else if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+                var next = (at + (event.key === "ArrowDown" ? 1 : items.length - 1)) % items.length;
+                items[next].focus();
+            } else if ((event.key === "Enter" || event.key === " ") && at >= 0) {
+                choose(items[at]);
+            } else if (event.key !== "Tab") {
+                return;
+            }
+            event.preventDefault();
+            event.stopPropagation();
+        });
+        items.forEach(function (item) {
+            item.addEventListener("click", function () { choose(item); });
+            item.addEventListener("mouseenter", function () { item.focus(); });
+        });
+        document.addEventListener("mousedown", function (event) {
+            if (!menu.contains(event.target)) close();
+        }, true);
+        menu.addEventListener("focusout", function (event) {
+            if (!menu.contains(event.relatedTarget)) close();
+        });
+    }
 
     if (points > 0) {
         // The document completes before the series come; "drawn" or "error" follows.

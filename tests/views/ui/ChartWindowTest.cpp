@@ -5,7 +5,10 @@
 // chart without points says why and labels no times, the browser refuses to go anywhere but
 // our page and its policy lets the page load nothing from another origin, the print markup
 // keeps its styles, and a browser process that ends while the page loads gives the viewer back
-// with a note that says so. Screenshots of the charts.
+// with a note that says so. The on/off tag in its lane and the tag of larger values on the
+// right axis, both giving up their room when hidden; the cursor's readout of the nearest record;
+// the chart's menu from the mouse and the keyboard, saving its image; and a switch to the page
+// that never shows a blank frame. Screenshots of the charts.
 
 #include "views/FileDataChartPage.h"
 
@@ -14,6 +17,7 @@
 #include "dialog/ui/WxDialogView.h"
 #include "resources/ViewerTemplates.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/GuiTestSupport.h"
 #include "views/FileDataReadPage.h"
 #include "views/FileDataSheet.h"
@@ -104,7 +108,7 @@ protected:
         ASSERT_TRUE(m_file.Open("LOG1.CSV"));
         std::vector<std::unique_ptr<CViewerPage>> pages;
         pages.push_back(std::make_unique<CFileDataReadPage>(&m_session, m_prompts));
-        auto chart = std::make_unique<CFileDataChartPage>(&m_session, 0);
+        auto chart = std::make_unique<CFileDataChartPage>(&m_session, m_prompts, 0);
         m_chart = chart.get();
         pages.push_back(std::move(chart));
         m_sheet = std::make_unique<CFileDataSheet>("Data from LOG1.CSV", std::move(pages));
@@ -155,6 +159,27 @@ protected:
     }
 
     bool Drawn() { return WaitLong([&] { return m_chart->ChartDlg() != nullptr && m_chart->ChartDlg()->HasDrawn(); }); }
+
+    // The screen point of the centre of the page's element that `selector` finds.
+    wxPoint ElementPoint(const std::string& selector)
+    {
+        const std::string at = Script("(function(){var r=document.querySelector('" + selector +
+                                      "').getBoundingClientRect();"
+                                      "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+        const auto comma = at.find(',');
+        EXPECT_NE(comma, std::string::npos) << at;
+        if (comma == std::string::npos) return {};
+        return m_window->FindWindow(kChart)->ClientToScreen(
+            wxPoint(std::stoi(at.substr(0, comma)), std::stoi(at.substr(comma + 1))));
+    }
+
+    // The legend's texts, "Time=...|Temp=...|...".
+    std::string Legend()
+    {
+        return Script("Array.from(document.querySelectorAll('.u-legend .u-series')).map(function(s){"
+                      "return s.querySelector('.u-label').textContent+'='+s.querySelector('.u-value').textContent;})"
+                      ".join('|')");
+    }
 
     // All records, then the Graph View as a click on its tab gives it.
     void ShowAllRecords()
@@ -264,6 +289,237 @@ TEST_F(ChartWindow, DrawsLinesThenColumnsKeepingZoomAndHiddenSeries)
     Script("window.location.href = 'https://example.com/'; 'x'");
     Flush();
     EXPECT_EQ(Script("String(location.protocol).indexOf('qorpage') === 0 ? 'ours' : location.href"), "ours");
+}
+
+TEST_F(ChartWindow, AnOnOffTagGetsALaneAndATagOfLargerValuesTheRightAxisUntilHidden)
+{
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+    // Temp runs from 20 to 25, the third tag from 100 to 399: on one axis Temp would fill a
+    // sixtieth of it.
+    EXPECT_EQ(Script("window.qorChart.series.slice(1).map(function(s){return s.scale;}).join(' ')"), "y lane1 y2");
+    // The lane lies below the lowest value, within the plot; 1 above 0.
+    EXPECT_EQ(Script("(function(){var u=window.qorChart,h=u.over.clientHeight,low=u.valToPos(20,'y'),"
+                     "on=u.valToPos(1,'lane1'),off=u.valToPos(0,'lane1');"
+                     "return (on>low?'below':'above')+' '+(off<=h?'inside':'outside')+' '+(on<off?'on over off':'off over on');})()"),
+              "below inside on over off");
+    // The step line is drawn there: on at record 30, off at record 10.
+    const std::string inkInTheLane =
+        "(function(){var u=window.qorChart,c=u.ctx,d=u.data[0];"
+        "function ink(i,v){var x=Math.round(u.valToPos(d[i],'x',true)),y=Math.round(u.valToPos(v,'lane1',true));"
+        "var p=c.getImageData(x-1,y-1,3,3).data;"
+        "for(var k=0;k<p.length;k+=4)if(p[k+3]>128&&(p[k]<200||p[k+1]<200||p[k+2]<200))return 1;return 0;}"
+        "return ''+ink(30,1)+ink(30,0)+ink(10,0)+ink(10,1);})()";
+    EXPECT_EQ(Script(inkInTheLane), "1010");
+    std::string texts = DrawnTexts();
+    EXPECT_NE(texts.find("|Valve|"), std::string::npos) << texts;
+    // Both axes label their values: 20 on the left, 300 on the right.
+    EXPECT_NE(texts.find("|20|"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("|300|"), std::string::npos) << texts;
+    WaitLong([] { return false; }, 1);
+    Screenshot("graph-view-lane-and-right-axis", m_window);
+
+    // Hidden, the lane gives its room to the values and the right axis to the plot.
+    const std::string lowestValueAt = Script("String(Math.round(window.qorChart.valToPos(20,'y')))");
+    const std::string plotWidth = Script("String(window.qorChart.bbox.width)");
+    Script("window.qorChart.setSeries(2,{show:false},true);window.qorChart.setSeries(3,{show:false},true);'x'");
+    ASSERT_TRUE(WaitLong([&] { return !m_chart->ChartDlg()->GetLegendVisibility(2); }, 10));
+    EXPECT_FALSE(m_chart->ChartDlg()->GetLegendVisibility(1));
+    texts = DrawnTexts();
+    EXPECT_EQ(texts.find("|Valve|"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("|300|"), std::string::npos) << texts;
+    EXPECT_GT(std::stoi(Script("String(Math.round(window.qorChart.valToPos(20,'y')))")), std::stoi(lowestValueAt));
+    EXPECT_GT(std::stoi(Script("String(window.qorChart.bbox.width)")), std::stoi(plotWidth));
+    EXPECT_EQ(Script("window.qorChart.axes.map(function(a){return a._show?1:0;}).join('')"), "1100");
+
+    // And back.
+    Script("window.qorChart.setSeries(2,{show:true},true);window.qorChart.setSeries(3,{show:true},true);'x'");
+    ASSERT_TRUE(WaitLong([&] { return m_chart->ChartDlg()->GetLegendVisibility(2); }, 10));
+    EXPECT_EQ(Script("window.qorChart.axes.map(function(a){return a._show?1:0;}).join('')"), "1111");
+    EXPECT_EQ(Script(inkInTheLane), "1010");
+
+    // Columns keep the lane a step line, and both axes.
+    m_sheet->OnCommand(kGraphType);
+    ASSERT_TRUE(Drawn());
+    EXPECT_EQ(Script("window.qorChart.series.slice(1).map(function(s){return s.scale;}).join(' ')"), "y lane1 y2");
+    EXPECT_EQ(Script(inkInTheLane), "1010");
+    WaitLong([] { return false; }, 1);
+    Screenshot("graph-view-lane-and-right-axis-columns", m_window);
+}
+
+TEST_F(ChartWindow, TheCursorShowsTheNearestRecordsTimeAndValuesInTheLegend)
+{
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+    // The records are a minute apart from 06:00; the cursor goes to a time given in minutes.
+    const auto at = [&](double minutes) {
+        Script("(function(){var u=window.qorChart;u.setCursor({left:u.valToPos(u.data[0][0]+" + std::to_string(minutes) +
+               "*60000,'x'),top:10});})();'x'");
+        return Legend();
+    };
+    // Temp climbs from 20 by 0.25 a record for 20 records, then falls back; Valve is on from
+    // record 25 to 49 and from 275; the third tag is 100 + i.
+    const std::string tag = "<img src=x onerror=window.qorRan=1>";
+    EXPECT_EQ(at(10.3), "Time=10/08/2019 06:10:00|Temp=22.5|Valve=off|" + tag + "=110");
+    EXPECT_EQ(at(10.7), "Time=10/08/2019 06:11:00|Temp=22.75|Valve=off|" + tag + "=111");
+    EXPECT_EQ(at(25.4), "Time=10/08/2019 06:25:00|Temp=23.75|Valve=on|" + tag + "=125");
+    // The ends: the first and the last record, and no record outside the plot.
+    EXPECT_EQ(at(0), "Time=10/08/2019 06:00:00|Temp=20|Valve=off|" + tag + "=100");
+    EXPECT_EQ(at(299), "Time=10/08/2019 10:59:00|Temp=24.75|Valve=on|" + tag + "=399");
+    // The line stands on the record the legend shows.
+    at(10.7);
+    EXPECT_EQ(Script("(function(){var u=window.qorChart;return String(u.cursor.left===Math.round(u.valToPos(u.data[0][11],'x')));})()"),
+              "true");
+    Script("window.qorChart.setCursor({left:-10,top:-10});'x'");
+    EXPECT_EQ(Legend(), "Time=--|Temp=--|Valve=--|" + tag + "=--");
+
+    // The mouse over the plot shows the vertical line and fills the legend.
+    wxUIActionSimulator user;
+    user.MouseMove(PlotPoint(0.5, 0.5) + wxPoint(0, 1));
+    Flush();
+    user.MouseMove(PlotPoint(0.5, 0.5));
+    ASSERT_TRUE(WaitLong([&] { return Legend().find("Time=--") == std::string::npos; }, 10)) << Legend();
+    EXPECT_EQ(Script("getComputedStyle(document.querySelector('.u-cursor-x')).display"), "block");
+    EXPECT_EQ(Script("document.querySelector('.u-cursor-y') ? 'horizontal line' : 'none'"), "none");
+    WaitLong([] { return false; }, 1);
+    Screenshot("graph-view-cursor", m_window);
+}
+
+TEST_F(ChartWindow, TheChartsMenuSavesItsImageAndResetsTheZoomFromTheMouseAndTheKeyboard)
+{
+    // The keyboard goes to the window a window manager gives it to.
+    WindowManager manager;
+    ASSERT_TRUE(manager.Started());
+    qortest::TempDir folder;
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    wxUIActionSimulator user;
+    const auto menuShown = [&] { return Script("document.getElementById('menu').hidden ? 'hidden' : 'shown'") == "shown"; };
+
+    // A right click opens the menu where it was made.
+    user.MouseMove(PlotPoint(0.4, 0.4));
+    Flush();
+    user.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(WaitLong(menuShown, 10));
+    EXPECT_EQ(Script("Array.from(document.querySelectorAll('#menu [role=menuitem]')).map(function(i){return i.textContent;}).join('|')"),
+              "Save Image...|Reset Zoom");
+    WaitLong([] { return false; }, 1);
+    Screenshot("graph-view-menu", m_window);
+
+    // Save Image... draws the chart under its title and over its legend; the texts drawn are
+    // noted, and a tag name that is markup is drawn as the text it is.
+    Script("(function(){var own=CanvasRenderingContext2D.prototype.fillText;window.qorImageTexts=[];"
+           "CanvasRenderingContext2D.prototype.fillText=function(s){if(this!==window.qorChart.ctx)window.qorImageTexts.push(String(s));"
+           "return own.apply(this,arguments);};})();'x'");
+    m_prompts.ChooseNext(folder / "chart.png");
+    user.MouseMove(ElementPoint("#menu [data-command=save]"));
+    Flush();
+    user.MouseClick();
+    ASSERT_TRUE(WaitLong([&] { return std::filesystem::exists(folder / "chart.png"); }, 20)) << "no image was written";
+    EXPECT_FALSE(menuShown());
+    EXPECT_EQ(m_prompts.ChooserFileNames(), std::vector<std::string>{"LOG1.png"});
+    EXPECT_TRUE(m_prompts.Messages().empty());
+    const std::string png = qortest::ReadBytes(folder / "chart.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 16), std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
+    const auto be32 = [&](std::size_t at) {
+        return static_cast<long>(static_cast<unsigned char>(png[at])) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+               static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]);
+    };
+    // As wide as the chart's canvas; taller by the title and the legend.
+    EXPECT_EQ(be32(16), std::stol(Script("String(window.qorChart.ctx.canvas.width)")));
+    EXPECT_GT(be32(20), std::stol(Script("String(window.qorChart.ctx.canvas.height)")) + 40);
+    EXPECT_GT(png.size(), 5000u);
+    EXPECT_EQ(Script("window.qorImageTexts.join('|')"), "(1 - 300)|Temp|Valve|" + std::string("<img src=x onerror=window.qorRan=1>"));
+    EXPECT_EQ(Script("String(document.querySelectorAll('img').length) + typeof window.qorRan"), "0undefined");
+
+    // From the keyboard: Shift+F10 where the chart has the keyboard, Escape closes the menu and
+    // not the viewer; Down and Enter reset a zoom.
+    Script("window.qorChart.setScale('x',{min:window.qorChart.data[0][50],max:window.qorChart.data[0][80]});'x'");
+    ASSERT_TRUE(WaitLong([&] { return chart.ChartGetZoomPt2() > chart.ChartGetZoomPt1(); }, 10));
+    // A click in the chart gives it the keyboard.
+    m_window->Raise();
+    user.MouseMove(PlotPoint(0.5, 0.2));
+    Flush();
+    user.MouseClick();
+    ASSERT_TRUE(WaitLong([&] { return Script("document.activeElement.id") == "container"; }, 10));
+    user.Char(WXK_F10, wxMOD_SHIFT);
+    ASSERT_TRUE(WaitLong(menuShown, 10)) << "Shift+F10 opened no menu";
+    EXPECT_EQ(Script("document.activeElement.textContent"), "Save Image...");
+    user.Char(WXK_ESCAPE);
+    ASSERT_TRUE(WaitLong([&] { return !menuShown(); }, 10)) << "Escape left the menu open";
+    EXPECT_TRUE(m_window->IsShown());
+    user.Char(WXK_F10, wxMOD_SHIFT);
+    ASSERT_TRUE(WaitLong(menuShown, 10));
+    user.Char(WXK_DOWN);
+    Flush();
+    EXPECT_EQ(Script("document.activeElement.textContent"), "Reset Zoom");
+    user.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitLong([&] { return chart.ChartGetZoomPt2() == 0; }, 10)) << "the zoom was not reset";
+    EXPECT_EQ(chart.ChartGetZoomPt1(), 0u);
+    EXPECT_FALSE(menuShown());
+    EXPECT_TRUE(m_window->IsShown());
+    EXPECT_EQ(m_prompts.ChooserTitles().size(), 1u);
+}
+
+// The switch to the Graph View, from the first showing and again after a filter change: the
+// page shows its loading note and the sheet its buttons as the switch returns, and the page is
+// never one flat white, as a browser shows before it paints, until the chart is on screen.
+TEST_F(ChartWindow, SwitchingToTheGraphViewNeverShowsABlankFrame)
+{
+    wxWindow* note = m_window->FindWindow(qor::graph_page_ids::kLoadingNote);
+    EXPECT_EQ(note, nullptr);  // the page has no window before its first showing
+    int samples = 0;
+    int blank = 0;
+    // The page's upper part, above the progress window.
+    const auto sample = [&] {
+        wxWindow* web = m_window->FindWindow(kChart);
+        if (web == nullptr) return;
+        const wxRect page = web->GetParent()->GetScreenRect();
+        const std::optional<bool> white = ScreenIsWhite(wxRect(page.x, page.y, page.width, page.height / 4));
+        ASSERT_TRUE(white.has_value()) << "the screen could not be read";
+        ++samples;
+        if (*white) ++blank;
+    };
+    wxTimer sampler;
+    sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { sample(); });
+    const auto switchAndWatch = [&](const char* what) {
+        SCOPED_TRACE(what);
+        samples = blank = 0;
+        m_sheet->OnPageSelecting(kTabControl, 1);
+        note = m_window->FindWindow(qor::graph_page_ids::kLoadingNote);
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->IsShown());
+        EXPECT_EQ(note->GetLabel(), "Loading Graph...");
+        EXPECT_FALSE(m_window->FindWindow(kChart)->IsShown());
+        EXPECT_TRUE(m_window->FindWindow(kPrint)->IsShown());
+        EXPECT_TRUE(m_window->FindWindow(kGraphType)->IsShown());
+        sample();
+        sampler.Start(15);
+        ASSERT_TRUE(Drawn());
+        // The browser shows its page after it has drawn.
+        WaitLong([] { return false; }, 1);
+        sampler.Stop();
+        EXPECT_TRUE(m_window->FindWindow(kChart)->IsShown());
+        EXPECT_FALSE(note->IsShown());
+        EXPECT_GT(samples, 10);
+        EXPECT_EQ(blank, 0) << "of " << samples;
+    };
+    m_file.SetReadCount(m_file.GetRecordCount());
+    m_file.ReadRecords(ReadMode::All, 0);
+    m_session.NoteCacheChanged();
+    m_session.SetGraphViewDirty(true);
+    switchAndWatch("the first showing");
+
+    m_sheet->OnPageSelecting(kTabControl, 0);
+    EXPECT_FALSE(m_window->FindWindow(kPrint)->IsShown());
+    CRecordFilter filter;
+    filter.m_bEnabled = true;
+    filter.m_conditions.push_back({.m_nTag = 2, .m_nCondition = kConditionGreater, .m_dLow = 200});
+    m_session.SetFilter(filter);
+    m_session.SetGraphViewDirty(true);
+    switchAndWatch("after a filter change");
 }
 
 // Numbers in every stored form (two decimals, a range that needs four bytes, doubles) and
