@@ -57,11 +57,13 @@ std::vector<ChartScale> AssignChartScales(const ChartSeries& series)
     for (std::size_t tag = 0; tag < series.values.size() && tag < scales.size(); ++tag) {
         const std::vector<double>& values = series.values[tag];
         if (values.empty()) continue;
-        if (std::all_of(values.begin(), values.end(), [](double v) { return v == 0 || v == 1; })) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        const bool zeroOrOne = std::all_of(values.begin(), values.end(), [](double v) { return v == 0 || v == 1; });
+        const bool onOffText = tag < series.onOff.size() && series.onOff[tag];
+        if (zeroOrOne && (*low != *high || onOffText)) {
             scales[tag] = ChartScale::Lane;
             continue;
         }
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
         extents.push_back({tag, *low, *high});
     }
     if (extents.size() < 2 || Readable(WorstShare(extents))) return scales;

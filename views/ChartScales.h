@@ -1,7 +1,8 @@
 #pragma once
 // Where the Graph View draws each tag, so that no tag is flattened by another's range. A tag
-// whose values are all 0 or 1 is on/off and gets a lane of its own in a band below the value
-// plot. The other tags share the value axis on the left while each of them fills at least a
+// whose values are all 0 or 1 is on/off, when both occur or its fields read "on" or "off" (a
+// flow that stays 0 is no on/off tag, an alarm that stays off is), and gets a lane of its own
+// in a band below the value plot. The other tags share the value axis on the left while each of them fills at least a
 // twentieth of it; otherwise they are split by the size of their values, and those with the
 // larger values get a second axis on the right. The assignment depends on the values alone,
 // so hiding a tag never moves another to a different axis.

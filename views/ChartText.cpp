@@ -36,6 +36,12 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
+bool IsOnOffText(std::string_view field)
+{
+    const std::string_view text = Trim(field);
+    return EqualNoCase(text, "on") || EqualNoCase(text, "off");
+}
+
 // The length of the UTF-8 sequence starting at text[i], or 0 when it is not one.
 std::size_t Utf8Length(std::string_view text, std::size_t i)
 {
@@ -256,6 +262,7 @@ bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, Ch
     series.stamps.reserve(points);
     series.values.resize(tags);
     for (std::vector<double>& values : series.values) values.reserve(points);
+    series.onOff.assign(tags, false);
     const bool complete = session.UpdateShownRecords(
         [&](std::size_t done, std::size_t) { return !progress || progress(std::uint64_t{done} * tags, total); },
         [&](const SYSTEMTIME& time, const CRecordView& record) {
@@ -263,9 +270,12 @@ bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, Ch
             if (!stamp) return;
             series.stamps.push_back(*stamp);
             for (std::size_t tag = 0; tag < tags; ++tag) {
-                const std::size_t field = tag + kFirstTagField;
-                series.values[tag].push_back(ChartValue(field < record.FieldCount() ? record.Field(field)
-                                                                                   : std::string_view{}));
+                const std::size_t column = tag + kFirstTagField;
+                const std::string_view field = column < record.FieldCount() ? record.Field(column) : std::string_view{};
+                const double value = ChartValue(field);
+                series.values[tag].push_back(value);
+                // Only a 0 or a 1 can have been "off" or "on".
+                if ((value == 0 || value == 1) && !series.onOff[tag] && IsOnOffText(field)) series.onOff[tag] = true;
             }
         });
     if (!complete || (progress && !progress(total, total))) return false;

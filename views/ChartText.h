@@ -43,6 +43,7 @@ struct ChartSeries {
     std::vector<std::string> names;
     std::vector<std::int64_t> stamps;         // ChartTimeStamp of each charted record
     std::vector<std::vector<double>> values;  // per tag, one for each stamp
+    std::vector<bool> onOff;                  // per tag: a charted field of it reads "on" or "off"
 };
 
 // Called now and then while the series are built: `done` of `total` points, where total is the

@@ -173,6 +173,17 @@ TEST(ChartSeries, OneSeriesPerTagWithEveryCachedRecord)
     EXPECT_NE(log.Series(3600).find("[1570512928000,12.5]"), std::string::npos);
 }
 
+TEST(ChartSeries, NotesTheTagsWhoseFieldsReadOnOrOff)
+{
+    // "off" in any letter case and blanks; a 0 or a 1 written as a number is no such field.
+    Log log("Date,Time,Pump,Count,Alarm,Text\n"
+            "10/08/2019,06:35:28, on,1,off,x\n"
+            "10/08/2019,06:35:38,OFF,0,off,y\n");
+    ChartSeries series;
+    ASSERT_TRUE(BuildChartSeries(log.session, 0, series));
+    EXPECT_EQ(series.onOff, (std::vector<bool>{true, false, true, false}));
+}
+
 TEST(ChartSeries, AppendsToWhatTheTextHolds)
 {
     Log log(kThree);
