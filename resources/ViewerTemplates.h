@@ -51,9 +51,8 @@ inline constexpr int kList = 1001;
 }  // namespace data_view_ids
 namespace graph_page_ids {
 inline constexpr int kChart = 1090;  // the chart window: a web view over the whole page
-// Shown in place of the chart window while the chart loads, at the top where the progress
-// window does not cover it: the page shows it at once, while the browser takes its time to
-// show anything.
+// Shown in place of the chart window until it first loads, at the top where the progress window
+// does not cover it: the page shows it at once, while the browser takes its time to start.
 inline constexpr int kLoadingNote = 1095;
 }  // namespace graph_page_ids
 

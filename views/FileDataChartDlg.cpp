@@ -101,8 +101,7 @@ bool CFileDataChartDlg::RefreshChart()
     if (m_bLoading || m_pSession == nullptr) return false;
     m_strTitle = m_pSession->GetRecordSetText();
     if (!BuildChartData()) {
-        // Stopped: what the page showed shows again.
-        ShowChart(true);
+        ShowRebuilding(false);
         return false;
     }
     LoadChartPage();
@@ -223,7 +222,9 @@ void CFileDataChartDlg::LoadChartPage()
     // Escape: the viewer takes input again while the page goes on drawing.
     m_pProgress->SetStopHandler([this] { m_view.PostDeferred(kStopLoading); });
     m_bFailed = false;
-    ShowChart(false);
+    // The browser has shown the loading note meanwhile; it stays shown from here on, a page
+    // loaded while it is hidden drawing slower even after it shows.
+    ShowChart(true);
     m_view.StartTimer(kAnswerTimer, kAnswerMilliseconds);
     m_view.LoadWebPage(m_nWebId, std::string(kPagePath) + load);
 }
@@ -292,6 +293,14 @@ void CFileDataChartDlg::Fail(std::string_view why)
     ShowChart(true);
 }
 
+void CFileDataChartDlg::ShowRebuilding(bool rebuilding)
+{
+    // Only a page that has drawn has a chart to hide; the note stands in for one that has not.
+    if (!m_bDrawn || m_bLoading) return;
+    m_view.RunWebScript(m_nWebId, rebuilding ? "window.qorChartRebuilding && window.qorChartRebuilding(true)"
+                                             : "window.qorChartRebuilding && window.qorChartRebuilding(false)");
+}
+
 void CFileDataChartDlg::ShowChart(bool shown)
 {
     m_view.Show(m_nWebId, shown);
@@ -312,7 +321,6 @@ void CFileDataChartDlg::HandleMessage(std::string_view message)
         if (m_bFailed) return;
         m_bDrawn = true;
         StopLoading();
-        ShowChart(true);
         return;
     }
     if (word == "error") {

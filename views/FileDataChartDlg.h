@@ -7,7 +7,8 @@
 // it goes on fetching its series after the document has loaded, and "image BASE64" with the
 // chart drawn as a PNG image for the user to save. A page that reports an error, does not say
 // "drawn" in time, or whose browser process ends, makes way for a note that the graph could
-// not be drawn. Until the page has drawn, a note of the window's own stands in its place.
+// not be drawn. Until the first load, a note of the window's own stands in for the browser;
+// loads show their own "Loading Graph..." until they have drawn.
 // Zoom points and hidden series live as long as the window, so a reload or a switch between
 // lines and columns keeps them; a rebuild whose points all lie outside the zoom forgets it.
 
@@ -79,10 +80,9 @@ public:
 
     // Gives up waiting for the page: the viewer takes input again and the loading note goes.
     void StopLoading();
-    // The web view, or the note in its place: the browser paints nothing for a while after it
-    // is shown or given a new document, the note paints at once. The chart is hidden from a
-    // load until the page has drawn (or failed), and while a rebuild is about to start.
-    void ShowChart(bool shown);
+    // The chart about to be rebuilt says "Loading Graph..." in place of its title and hides
+    // its plot, or shows them again when the rebuild was stopped.
+    void ShowRebuilding(bool rebuilding);
     bool IsLoading() const { return m_bLoading; }
     // The page said it has drawn since it was last loaded.
     bool HasDrawn() const { return m_bDrawn; }
@@ -118,6 +118,9 @@ private:
     void HandleMessage(std::string_view message);
     // Stops loading and shows that the graph could not be drawn, and why.
     void Fail(std::string_view why);
+    // The web view, or the note in its place until the first load: the browser shows a blank
+    // page until its process has started and painted, the note shows at once.
+    void ShowChart(bool shown);
 
     qor::IDialogView& m_view;
     int m_nWebId;

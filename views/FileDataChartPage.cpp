@@ -22,7 +22,7 @@ void CFileDataChartPage::OnInitDialog()
 void CFileDataChartPage::OnSetActive()
 {
     // A chart about to be rebuilt is not shown meanwhile.
-    if (m_pChartDlg && m_pSession->IsGraphViewDirty() && !m_pChartDlg->IsLoading()) m_pChartDlg->ShowChart(false);
+    if (m_pChartDlg && m_pSession->IsGraphViewDirty()) m_pChartDlg->ShowRebuilding(true);
     View().PostDeferred(kViewRefresh);
 }
 

@@ -298,9 +298,10 @@ TEST_F(GraphView, APageThatNeverSaysItDrewStillUnlocksTheViewer)
     EXPECT_FALSE(m_chart->ChartDlg()->IsLoading());
 }
 
-// The browser shows nothing for a while after it is shown or given a page: the page's own note
-// stands in for it from the switch until the page has drawn or failed.
-TEST_F(GraphView, TheLoadingNoteStandsInForTheChartUntilThePageHasDrawnOrFailed)
+// The browser shows a blank page until its process has started and painted: the page's own
+// note stands in for it from the first switch until the first load. Later, a switch with a
+// rebuild pending has the page say that it loads instead of showing the old chart.
+TEST_F(GraphView, TheLoadingNoteStandsInForTheBrowserUntilItFirstLoadsAndThenThePageSaysItLoads)
 {
     using qor::graph_page_ids::kLoadingNote;
     m_view.ClickTab(kTabControl, 1);
@@ -311,48 +312,55 @@ TEST_F(GraphView, TheLoadingNoteStandsInForTheChartUntilThePageHasDrawnOrFailed)
     };
     EXPECT_EQ(page.GetText(kLoadingNote), "Loading Graph...");
     EXPECT_FALSE(chartShown());
+    // A build stopped before the first load leaves the note.
+    page.onDispatchPending = [&] {
+        if (FakeDialogView* progress = page.Modeless()) progress->PressEscape();
+    };
     page.RunDeferred();
+    page.onDispatchPending = nullptr;
+    EXPECT_EQ(page.WebLoads(kChart), 0);
     EXPECT_FALSE(chartShown());
-    // The word that the series are coming may come after the load: the viewer is free, the
-    // note stays.
-    page.WebPageLoaded(kChart);
-    page.WebPageReports(kChart, "loading");
-    EXPECT_FALSE(m_chart->ChartDlg()->IsLoading());
-    EXPECT_FALSE(chartShown());
+    m_view.ClickTab(kTabControl, 0);
+    m_view.ClickTab(kTabControl, 1);
+    page.RunDeferred();
+    EXPECT_EQ(page.WebLoads(kChart), 1);
+    EXPECT_TRUE(chartShown());
     Drawn(page);
     EXPECT_TRUE(chartShown());
+    EXPECT_TRUE(page.WebScripts(kChart).empty());
 
-    // A switch of the chart's type loads it again.
+    // Later loads keep the browser shown: their page says that it loads.
     m_view.Click(kGraphType);
-    EXPECT_FALSE(chartShown());
-    Drawn(page);
     EXPECT_TRUE(chartShown());
+    Drawn(page);
 
-    // A rebuild pending shows the note as the page becomes active, and a build the user stops
-    // shows the chart it had.
+    // A switch with a rebuild pending tells the page at once; a build the user stops tells it
+    // that its chart stays.
+    const std::vector<std::string> rebuilding{"window.qorChartRebuilding && window.qorChartRebuilding(true)"};
     m_view.ClickTab(kTabControl, 0);
     m_session.SetGraphViewDirty(true);
     m_view.ClickTab(kTabControl, 1);
-    EXPECT_FALSE(chartShown());
+    EXPECT_EQ(page.WebScripts(kChart), rebuilding);
     page.onDispatchPending = [&] {
         if (FakeDialogView* progress = page.Modeless()) progress->PressEscape();
     };
     page.RunDeferred();
     page.onDispatchPending = nullptr;
     EXPECT_EQ(page.WebLoads(kChart), 2);
+    EXPECT_EQ(page.WebScripts(kChart).back(), "window.qorChartRebuilding && window.qorChartRebuilding(false)");
+    EXPECT_EQ(page.WebScripts(kChart).size(), 2u);
     EXPECT_TRUE(chartShown());
 
-    // Shown again without a rebuild: the chart stays.
+    // Nothing pending, nothing said.
     m_view.ClickTab(kTabControl, 0);
     m_session.SetGraphViewDirty(false);
     m_view.ClickTab(kTabControl, 1);
     page.RunDeferred();
-    EXPECT_TRUE(chartShown());
+    EXPECT_EQ(page.WebScripts(kChart).size(), 2u);
 
     // A page that loaded and then reports an error shows why.
     m_view.Click(kGraphType);
     page.WebPageLoaded(kChart);
-    EXPECT_FALSE(chartShown());
     page.WebPageReports(kChart, "error ReferenceError: uPlot is not defined");
     EXPECT_TRUE(chartShown());
     EXPECT_TRUE(m_chart->ChartDlg()->HasFailed());

@@ -23,6 +23,14 @@
         post("error " + String(event.reason || "script error"));
     });
 
+    // The program's word, on a switch to the page, that the chart shown is about to be rebuilt:
+    // until the new page has drawn, this one says so instead of showing the old chart.
+    window.qorChartRebuilding = function (rebuilding) {
+        document.getElementById("title").textContent = rebuilding ? "Loading Graph..." : host.ChartGetTitle();
+        document.getElementById("container").style.visibility = rebuilding ? "hidden" : "";
+        return "yes";
+    };
+
     // What the program gives the page, by the names of its host interface.
     var state = window.qorChartState || {};
     var host = {

@@ -464,12 +464,13 @@ TEST_F(ChartWindow, TheChartsMenuSavesItsImageAndResetsTheZoomFromTheMouseAndThe
 }
 
 // The switch to the Graph View, from the first showing and again after a filter change: the
-// page shows its loading note and the sheet its buttons as the switch returns, and the page is
-// never one flat white, as a browser shows before it paints, until the chart is on screen.
+// page says "Loading Graph..." as the switch returns (the first time its own note while the
+// browser starts, later the chart page in place of the old chart), the sheet shows its buttons,
+// and the page is never one flat white, as a browser shows before it paints, until the new
+// chart is on screen.
 TEST_F(ChartWindow, SwitchingToTheGraphViewNeverShowsABlankFrame)
 {
-    wxWindow* note = m_window->FindWindow(qor::graph_page_ids::kLoadingNote);
-    EXPECT_EQ(note, nullptr);  // the page has no window before its first showing
+    EXPECT_EQ(m_window->FindWindow(qor::graph_page_ids::kLoadingNote), nullptr);  // no page window yet
     int samples = 0;
     int blank = 0;
     // The page's upper part, above the progress window.
@@ -484,33 +485,39 @@ TEST_F(ChartWindow, SwitchingToTheGraphViewNeverShowsABlankFrame)
     };
     wxTimer sampler;
     sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { sample(); });
-    const auto switchAndWatch = [&](const char* what) {
-        SCOPED_TRACE(what);
+    const auto watch = [&] {
         samples = blank = 0;
-        m_sheet->OnPageSelecting(kTabControl, 1);
-        note = m_window->FindWindow(qor::graph_page_ids::kLoadingNote);
-        ASSERT_NE(note, nullptr);
-        EXPECT_TRUE(note->IsShown());
-        EXPECT_EQ(note->GetLabel(), "Loading Graph...");
-        EXPECT_FALSE(m_window->FindWindow(kChart)->IsShown());
         EXPECT_TRUE(m_window->FindWindow(kPrint)->IsShown());
         EXPECT_TRUE(m_window->FindWindow(kGraphType)->IsShown());
         sample();
         sampler.Start(15);
-        ASSERT_TRUE(Drawn());
+        // Rebuilt, and the new page has drawn.
+        ASSERT_TRUE(WaitLong([&] {
+            return !m_session.IsGraphViewDirty() && m_chart->ChartDlg() != nullptr && m_chart->ChartDlg()->HasDrawn();
+        }));
         // The browser shows its page after it has drawn.
         WaitLong([] { return false; }, 1);
         sampler.Stop();
         EXPECT_TRUE(m_window->FindWindow(kChart)->IsShown());
-        EXPECT_FALSE(note->IsShown());
+        EXPECT_FALSE(m_window->FindWindow(qor::graph_page_ids::kLoadingNote)->IsShown());
         EXPECT_GT(samples, 10);
         EXPECT_EQ(blank, 0) << "of " << samples;
     };
+
     m_file.SetReadCount(m_file.GetRecordCount());
     m_file.ReadRecords(ReadMode::All, 0);
     m_session.NoteCacheChanged();
     m_session.SetGraphViewDirty(true);
-    switchAndWatch("the first showing");
+    {
+        SCOPED_TRACE("the first showing");
+        m_sheet->OnPageSelecting(kTabControl, 1);
+        wxWindow* note = m_window->FindWindow(qor::graph_page_ids::kLoadingNote);
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->IsShown());
+        EXPECT_EQ(note->GetLabel(), "Loading Graph...");
+        EXPECT_FALSE(m_window->FindWindow(kChart)->IsShown());
+        watch();
+    }
 
     m_sheet->OnPageSelecting(kTabControl, 0);
     EXPECT_FALSE(m_window->FindWindow(kPrint)->IsShown());
@@ -519,7 +526,18 @@ TEST_F(ChartWindow, SwitchingToTheGraphViewNeverShowsABlankFrame)
     filter.m_conditions.push_back({.m_nTag = 2, .m_nCondition = kConditionGreater, .m_dLow = 200});
     m_session.SetFilter(filter);
     m_session.SetGraphViewDirty(true);
-    switchAndWatch("after a filter change");
+    {
+        SCOPED_TRACE("after a filter change");
+        m_sheet->OnPageSelecting(kTabControl, 1);
+        EXPECT_TRUE(m_window->FindWindow(kChart)->IsShown());
+        EXPECT_EQ(Script("document.getElementById('title').textContent + ' ' + "
+                         "getComputedStyle(document.getElementById('container')).visibility"),
+                  "Loading Graph... hidden");
+        watch();
+        EXPECT_EQ(Script("document.getElementById('title').textContent + ' ' + "
+                         "getComputedStyle(document.getElementById('container')).visibility"),
+                  "(1 - 300) visible");
+    }
 }
 
 // Numbers in every stored form (two decimals, a range that needs four bytes, doubles) and
