@@ -6,9 +6,13 @@
 // RefreshChart builds the series under its progress window and starts the page's load; the
 // page's share is the time from its return until the page has said "drawn" and the viewer takes
 // input again: the program serving the page, its state and the packed series, the browser
-// reading them, and uPlot drawing. Each repetition runs both
+// reading them, and uPlot drawing, with the on/off tags in their lanes. Each repetition runs both
 // sides back to back, in alternating order; the first load of each log (the browser's process
-// starting) is not counted. Needs a display: run it under xvfb-run.
+// starting) is not counted. After each draw the cursor moves across the plot in 200 steps, each
+// timed in the page (performance.now, which this browser gives in whole milliseconds) from the
+// move to the end of the style and layout it causes: the line, the legend's values and the
+// points at the nearest record; the mean is the 200 moves' time over 200.
+// Needs a display: run it under xvfb-run.
 
 #include "bench/BenchSummary.h"
 #include "bench/BenchUi.h"
@@ -34,6 +38,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -107,6 +112,29 @@ public:
         const std::optional<Clock::time_point> drawn = WaitForDrawn();
         if (!drawn) return std::nullopt;
         return std::pair{Milliseconds(returned - start), Milliseconds(*drawn - returned)};
+    }
+
+    struct CursorTimes {
+        double median = 0;
+        double longest = 0;
+        double mean = 0;
+    };
+    // The times of a cursor move over the plot, in the page, or nothing when the script did not
+    // run.
+    std::optional<CursorTimes> CursorMoves()
+    {
+        const std::optional<std::string> times = m_view->PageView(qor::sheet_ids::kTabControl, 1)->RunWebScript(
+            qor::graph_page_ids::kChart,
+            "(function(){var u=window.qorChart,w=u.over.clientWidth,h=u.over.clientHeight,t=[],all=performance.now();"
+            "for(var i=0;i<200;++i){var s=performance.now();u.setCursor({left:Math.round((i+0.5)*w/200),top:h/2});"
+            "void document.body.offsetHeight;t.push(performance.now()-s);}"
+            "all=performance.now()-all;u.setCursor({left:-10,top:-10});t.sort(function(a,b){return a-b;});"
+            "return t[100]+' '+t[199]+' '+all/200;})()");
+        if (!times) return std::nullopt;
+        std::istringstream words(*times);
+        CursorTimes cursor;
+        if (!(words >> cursor.median >> cursor.longest >> cursor.mean)) return std::nullopt;
+        return cursor;
     }
 
 private:
@@ -187,7 +215,15 @@ void BM_RefreshToDrawnBesideBuild(benchmark::State& state)
             return;
         }
         const auto [refreshCall, page] = *refresh;
+        const std::optional<Viewer::CursorTimes> cursor = viewer.CursorMoves();
+        if (!cursor) {
+            state.SkipWithError("the cursor could not be moved in the page");
+            return;
+        }
         state.SetIterationTime((refreshCall + page) / 1000.0);
+        state.counters["cursor_ms"] = cursor->median;
+        state.counters["cursor_max_ms"] = cursor->longest;
+        state.counters["cursor_mean_ms"] = cursor->mean;
         state.counters["build_ms"] = *build;
         state.counters["refresh_call_ms"] = refreshCall;
         state.counters["page_ms"] = page;
@@ -221,9 +257,10 @@ int main(int argc, char** argv)
             const auto v = [&](const char* counter) { return reporter.Value(shape, statistic, counter); };
             if (v("build_ms") > 0)
                 std::printf("%-22s %-6s RefreshChart to drawn %.0f ms (RefreshChart itself %.0f ms, the page %.0f ms); "
-                            "building the series alone %.0f ms; page/build %.2f (target 2)\n",
+                            "building the series alone %.0f ms; page/build %.2f (target 2); a cursor move %.0f ms "
+                            "(mean %.2f ms), the longest of 200 %.0f ms (target 16)\n",
                             shape, statistic, v("to_drawn_ms"), v("refresh_call_ms"), v("page_ms"), v("build_ms"),
-                            v("page/build"));
+                            v("page/build"), v("cursor_ms"), v("cursor_mean_ms"), v("cursor_max_ms"));
         }
     wxTheApp->OnExit();
     wxEntryCleanup();
