@@ -115,6 +115,12 @@
         });
     }
 
+    // The steps between value labels: uPlot's own (so that it knows their decimals) and on up to
+    // the largest doubles, which its own list stops short of.
+    var VALUE_STEPS = [];
+    for (var exponent = -16; exponent <= 307; ++exponent)
+        [1, 2, 2.5, 5].forEach(function (m) { VALUE_STEPS.push(+(m + "e" + exponent)); });
+
     var AXIS_FONT = "12px Dosis, \"DejaVu Sans\", sans-serif";
     var COLORS = ["#2f7ed8", "#0d233a", "#8bbc21", "#910000", "#1aadce", "#492970", "#f28f43", "#77a1e5",
                   "#c42525", "#a6c96a"];
@@ -365,6 +371,8 @@
                         keptZoom = false;
                         return [zoomFrom + offset, zoomTo + offset];
                     }
+                    // One record stands in the middle.
+                    if (points === 1) return [xs[0] - step, xs[0] + step];
                     if (min === max) return [min - step, max + step];
                     return [min, max];
                 }
@@ -398,7 +406,8 @@
                 width: column && !isLane ? 0 : 1.5,
                 fill: column && !isLane ? color : undefined,
                 paths: isLane ? linePaths(true) : column ? columnPaths(valueTags.indexOf(t)) : linePaths(false),
-                points: { show: false },
+                // A single record has no line to draw: a point shows it.
+                points: { show: points === 1 },
                 show: host.GetLegendVisibility(t),
                 value: isLane ? function (u, v) { return v == null ? "--" : v ? "on" : "off"; }
                               : function (u, v) { return formatValue(v); }
@@ -441,7 +450,7 @@
         var valueAxis = function (key, side) {
             var filter = valueFilter(key);
             return points > 0 ? {
-                scale: key, side: side, font: AXIS_FONT, size: axisSize, values: axisNumbers, filter: filter,
+                scale: key, side: side, font: AXIS_FONT, size: axisSize, values: axisNumbers, filter: filter, incrs: VALUE_STEPS,
                 ticks: { filter: filter }, grid: { show: side === 3, filter: filter }
             } : { font: AXIS_FONT, values: function (u, splits) { return splits.map(function () { return ""; }); } };
         };
@@ -544,7 +553,8 @@
 
         // Every scale anew, for the band's new height or the lanes shown; the x range stays.
         function relayout() {
-            if (points === 0) return;
+            // Before the chart's first commit its scales are still to be set anyway.
+            if (points === 0 || chart.scales.x.min == null) return;
             chart.setScale("x", { min: chart.scales.x.min, max: chart.scales.x.max });
         }
         function resize(width, height) {

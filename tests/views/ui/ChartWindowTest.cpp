@@ -595,6 +595,58 @@ TEST_F(ChartWindow, AChartWithoutPointsSaysWhyAndLabelsNoTimes)
     Screenshot("graph-view-empty", m_window);
 }
 
+// One record through the filter (a log holds at least two): a tag of one value, values of
+// ±1e300, a text that is no number, an on/off tag.
+class ChartWindowOneRecord : public ChartWindow {
+protected:
+    std::string Log() const override
+    {
+        return "Date,Time,Const,Huge,Tiny,Text,Pump\n"
+               "10/08/2019,06:00:00,5,1e300,-1e300,NaN,on\n"
+               "10/08/2019,06:00:10,6,1e300,-1e300,NaN,on\n";
+    }
+};
+
+TEST_F(ChartWindowOneRecord, DrawsReadsAtTheCursorAndHidesEveryTagWithoutAnError)
+{
+    CRecordFilter filter;
+    filter.m_bEnabled = true;
+    filter.m_conditions.push_back({.m_nTag = 0, .m_nCondition = kConditionLess, .m_dLow = 5.5});
+    m_session.SetFilter(filter);
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    // Each value tag is one flat line, whatever its size: they share the left axis.
+    EXPECT_EQ(Script("window.qorChart.series.slice(1).map(function(s){return s.scale;}).join(' ')"), "y y y y lane4");
+    Script("(function(){var u=window.qorChart;u.setCursor({left:u.valToPos(u.data[0][0],'x'),top:10});})();'x'");
+    EXPECT_EQ(Legend(), "Time=10/08/2019 06:00:00|Const=5|Huge=1e+300|Tiny=-1e+300|Text=0|Pump=on");
+    EXPECT_EQ(Script("window.qorChart.axes.map(function(a){return a._show?1:0;}).join('')"), "111");
+    // The record in the middle, and the left axis labelled from -1e300 to 1e300.
+    EXPECT_EQ(Script("(function(){var u=window.qorChart;return String(Math.abs(u.valToPos(u.data[0][0],'x')-u.over.clientWidth/2)<2);})()"),
+              "true");
+    const std::string texts = DrawnTexts();
+    EXPECT_NE(texts.find("|-1.0e+300|"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("|1.0e+300|"), std::string::npos) << texts;
+    WaitLong([] { return false; }, 1);
+    Screenshot("graph-view-one-record", m_window);
+
+    // Every tag hidden: no axis but the times', no lane, and no error.
+    Script("(function(){var u=window.qorChart;for(var s=1;s<u.series.length;++s)u.setSeries(s,{show:false},true);})();'x'");
+    ASSERT_TRUE(WaitLong([&] { return !chart.GetLegendVisibility(4); }, 10));
+    EXPECT_EQ(Script("window.qorChart.axes.map(function(a){return a._show?1:0;}).join('')"), "100");
+    Script("(function(){var u=window.qorChart;u.setCursor({left:u.over.clientWidth/2,top:10});})();'x'");
+    EXPECT_EQ(Legend(), "Time=10/08/2019 06:00:00|Const=5|Huge=1e+300|Tiny=-1e+300|Text=0|Pump=on");
+    WaitLong([] { return false; }, 1);
+    EXPECT_FALSE(chart.HasFailed());
+    EXPECT_EQ(Script("document.querySelectorAll('#container canvas').length + ''"), "1");
+    Screenshot("graph-view-one-record-all-hidden", m_window);
+
+    // Columns of it too.
+    m_sheet->OnCommand(kGraphType);
+    ASSERT_TRUE(Drawn());
+    EXPECT_FALSE(chart.HasFailed());
+}
+
 // 6,000 records a second apart, more than the plot has pixels: a level of 0 with one spike up
 // and one down, each a single record.
 class ChartWindowSpikes : public ChartWindow {
