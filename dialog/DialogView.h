@@ -260,8 +260,7 @@ public:
     virtual void PrintWebPage(int id) = 0;
     // Nested: every false needs a true.
     virtual void SetWebRedraw(int id, bool redraw) = 0;
-    // The size of the control's client area in pixels, also while it is hidden.
-    virtual int GetWebWidth(int id) const = 0;
+    // The height of the control's client area in pixels.
     virtual int GetWebHeight(int id) const = 0;
     // Ends the browser's process behind the control, for a page that no longer answers: the
     // page is gone, and the next one given starts a new process. WebEvent::Ended follows.

@@ -189,8 +189,7 @@ std::string CFileDataChartDlg::PageState() const
         if (i > 0) state += ',';
         AppendJsonString(state, ChartScaleName(m_scales[i]));
     }
-    state += "],\"width\":" + std::to_string(std::max(m_view.GetWebWidth(m_nWebId), 0));
-    state += ",\"height\":" + std::to_string(ChartHeight());
+    state += "],\"height\":" + std::to_string(ChartHeight());
     state += ",\"utcOffset\":" + std::to_string(m_nUtcOffset);
     state += ",\"emptyText\":";
     AppendJsonString(state, m_strEmptyText);

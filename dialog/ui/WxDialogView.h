@@ -173,7 +173,6 @@ public:
     std::optional<std::string> RunWebScript(int id, std::string_view script) override;
     void PrintWebPage(int id) override;
     void SetWebRedraw(int id, bool redraw) override;
-    int GetWebWidth(int id) const override;
     int GetWebHeight(int id) const override;
     void EndWebProcess(int id) override;
 

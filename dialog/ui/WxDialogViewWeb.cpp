@@ -244,12 +244,6 @@ void CWxDialogView::SetWebRedraw(int id, bool redraw)
     }
 }
 
-int CWxDialogView::GetWebWidth(int id) const
-{
-    const auto* web = Get<wxWebView>(id);
-    return web != nullptr ? web->GetClientSize().x : 0;
-}
-
 int CWxDialogView::GetWebHeight(int id) const
 {
     const auto* web = Get<wxWebView>(id);

@@ -274,7 +274,6 @@ public:
     std::optional<std::string> RunWebScript(int id, std::string_view script) override;
     void PrintWebPage(int id) override;
     void SetWebRedraw(int id, bool redraw) override;
-    int GetWebWidth(int id) const override;
     int GetWebHeight(int id) const override;
     void EndWebProcess(int id) override;
 
@@ -371,7 +370,6 @@ private:
         int webPrints = 0;
         int webProcessEnds = 0;
         int webRedrawOff = 0;
-        int webWidth = 600;
         int webHeight = 400;
         std::vector<std::string> webScripts;
         qor::PickerTime pickerTime;

@@ -54,11 +54,6 @@ void FakeDialogView::SetWebRedraw(int id, bool redraw)
     }
 }
 
-int FakeDialogView::GetWebWidth(int id) const
-{
-    return Of(id, ControlKind::WebView, "GetWebWidth").webWidth;
-}
-
 int FakeDialogView::GetWebHeight(int id) const
 {
     return Of(id, ControlKind::WebView, "GetWebHeight").webHeight;

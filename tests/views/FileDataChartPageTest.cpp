@@ -167,7 +167,7 @@ TEST_F(GraphView, ServesItsStateBeforeThePageScriptsRun)
 
     EXPECT_EQ(State(page), "window.qorChartState={\"type\":\"line\",\"title\":\"(1 - 3)\",\"subTitle\":\"\","
                            "\"outputFormat\":\"%b%d,%Y %H:%M:%S\",\"inputFormat\":\"%m/%d/%Y %H:%M:%S\","
-                           "\"zoom\":[0,0],\"hidden\":[],\"scales\":[\"left\",\"lane\"],\"width\":600,\"height\":398,\"utcOffset\":0,"
+                           "\"zoom\":[0,0],\"hidden\":[],\"scales\":[\"left\",\"lane\"],\"height\":398,\"utcOffset\":0,"
                            "\"emptyText\":\"\"};\n");
     EXPECT_EQ(m_chart->ChartDlg()->ChartHeight(), 300u);
 

@@ -42,8 +42,6 @@
         ChartGetZoomPt1: function () { return Number((state.zoom || [])[0]) || 0; },
         ChartGetZoomPt2: function () { return Number((state.zoom || [])[1]) || 0; },
         ChartHeight: function () { return Number(state.height) || 0; },
-        // The web view's width; the page draws before the view shows, when it has no size yet.
-        ChartWidth: function () { return Number(state.width) || 0; },
         GetLegendVisibility: function (series) { return (state.hidden || []).indexOf(series) < 0; },
         // "left", "right" or "lane".
         Scale: function (series) {
@@ -443,7 +441,7 @@
 
         function size() {
             var height = host.ChartHeight() || window.innerHeight;
-            return { width: Math.max((window.innerWidth || host.ChartWidth()) - 10, 200),
+            return { width: Math.max(window.innerWidth - 10, 200),
                      height: Math.max(height - document.getElementById("heading").offsetHeight - 60, 120) };
         }
 
@@ -569,9 +567,9 @@
             chart.over.appendChild(note);
         }
         // Overflow of the legend shrinks the plot, so the whole chart stays in the window.
-        var overflow = document.body.scrollHeight - (window.innerHeight || host.ChartHeight() + 2);
+        var overflow = document.body.scrollHeight - window.innerHeight;
         if (overflow > 0) resize(options.width, Math.max(options.height - overflow, 120));
-        // The view showing the page for the first time gives it the size it was drawn for.
+        // A resize to the size the chart was laid out for needs no new drawing.
         var laidOut = size();
         window.addEventListener("resize", function () {
             var next = size();
