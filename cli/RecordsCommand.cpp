@@ -10,6 +10,7 @@
 #include "cli/TerminalText.h"
 #include "datalog/DataLogSource.h"
 #include "datalog/LocalDataLogSource.h"
+#include "datalog/LogFollower.h"
 #include "datalog/ReadChoice.h"
 #include "datalog/ReadProgress.h"
 #include "datalog/ViewerSession.h"
@@ -34,7 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Records read into the cache at once, so that memory stays bounded by the batch.
-constexpr std::uint32_t kBatch = 10000;
+constexpr std::uint32_t kBatch = CLogFollower::kBatch;
 
 struct RecordsOptions {
     std::string file;
@@ -212,47 +213,31 @@ bool Sleep(double seconds)
 // Prints every record appended after `lastPrinted` every `seconds`, until a stop signal.
 int Follow(CViewerSession& session, const std::string& file, double seconds, std::uint32_t lastPrinted)
 {
-    CDataLogFile& reader = session.Reader();
+    CLogFollower follower(session, lastPrinted);
     const StopSignals signals;
     while (Sleep(seconds)) {
-        if (!reader.RefreshFileInfo()) {
-            PrintReaderText(reader);
+        const CLogFollower::Look look =
+            follower.LookAgain([](std::uint32_t, const CRecordView& record) { WriteLine(record.Line()); },
+                               [] { return StopSignals::Requested().load(); });
+        if (!Flushed()) return kExitFailed;
+        switch (look) {
+        case CLogFollower::Look::Unreachable:
+            PrintReaderText(session.Reader());
             return kExitFailed;
-        }
-        const std::optional<bool> sameHeader = reader.IsHeaderUnchanged();
-        if (!sameHeader) {
+        case CLogFollower::Look::HeaderUnread:
             std::fprintf(stderr, "Cannot read the header of %s again.\n", file.c_str());
             return kExitFailed;
-        }
-        if (!*sameHeader) {
+        case CLogFollower::Look::HeaderChanged:
             std::fprintf(stderr, "The header of %s changed.\n", file.c_str());
             return kExitFailed;
-        }
-        while (!StopSignals::Requested()) {
-            const std::uint32_t count = reader.GetRecordCount();
-            if (count < lastPrinted) {
-                std::fprintf(stderr, "%s got shorter: it holds %u records, and record %u was printed.\n",
-                             file.c_str(), count, lastPrinted);
-                return kExitFailed;
-            }
-            if (count == lastPrinted) break;
-            session.ClearCache();
-            reader.SetReadCount(std::min(count - lastPrinted, kBatch));
-            if (reader.ReadRecords(ReadMode::AtIndex, lastPrinted + 1) == ReadResult::Failed) {
-                PrintReaderText(reader);
-                return kExitFailed;
-            }
-            // The file changed between the two looks at its size: look again.
-            if (reader.GetStartIndex() != lastPrinted + 1) continue;
-            for (const CRecordView record : session.Cache()) WriteLine(record.Line());
-            if (!Flushed()) return kExitFailed;
-            // A slot without a record before the last one holds a damaged line, which stays
-            // lost; only the last slot's line may still be being written.
-            const std::uint32_t windowEnd = reader.GetStartIndex() + reader.GetReadCount() - 1;
-            const bool lastMayGrow = windowEnd >= reader.GetRecordCount() && !session.Cache().Contains(windowEnd);
-            const std::uint32_t done = lastMayGrow ? windowEnd - 1 : windowEnd;
-            if (done == lastPrinted) break;
-            lastPrinted = done;
+        case CLogFollower::Look::Shorter:
+            std::fprintf(stderr, "%s got shorter: it holds %u records, and record %u was printed.\n", file.c_str(),
+                         follower.RecordCount(), follower.LastTaken());
+            return kExitFailed;
+        case CLogFollower::Look::UpToDate:
+        case CLogFollower::Look::NewRecords:
+        case CLogFollower::Look::Stopped:
+            break;
         }
     }
     return kExitOk;
