@@ -234,6 +234,10 @@ int Follow(CViewerSession& session, const std::string& file, double seconds, std
             std::fprintf(stderr, "%s got shorter: it holds %u records, and record %u was printed.\n", file.c_str(),
                          follower.RecordCount(), follower.LastTaken());
             return kExitFailed;
+        case CLogFollower::Look::Rewritten:
+            std::fprintf(stderr, "%s was rewritten: record %u is not the one printed.\n", file.c_str(),
+                         follower.LastTaken());
+            return kExitFailed;
         case CLogFollower::Look::UpToDate:
         case CLogFollower::Look::NewRecords:
         case CLogFollower::Look::Stopped:

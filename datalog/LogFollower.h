@@ -2,12 +2,14 @@
 // Following a data-log file that grows: at each look the file's size is asked again, and the
 // complete records after the last one taken are read in batches and handed on in index order.
 // A record still being written at the end of the file waits for the next look; a damaged line
-// before it stays lost. The command line's --follow and the viewer share this rule.
+// before it stays lost. Each look reads the last record taken again, so that a file rewritten
+// to the same size shows. The command line's --follow and the viewer share this rule.
 
 #include "datalog/RecordCache.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class CViewerSession;
 
@@ -23,6 +25,7 @@ public:
         HeaderUnread,   // the file's start could not be read again
         HeaderChanged,  // the file starts with another header: it was rewritten
         Shorter,        // the file holds fewer records than were taken: it was cut or rewritten
+        Rewritten,      // the last record taken reads otherwise now: the file was rewritten
         Stopped,        // the reader's progress asked to stop
     };
     using TakeRecord = std::function<void(std::uint32_t index, const CRecordView& record)>;
@@ -41,4 +44,5 @@ private:
     CViewerSession& m_scratch;
     std::uint32_t m_nLastTaken;
     std::uint32_t m_nRecordCount = 0;
+    std::string m_strLastLine;  // of the last record taken, when the follower took it
 };

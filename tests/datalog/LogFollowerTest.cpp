@@ -1,7 +1,7 @@
 // Following a growing log: each look hands on the complete records after the last one taken,
 // in index order and once each, whatever way the file grew; a record still being written
-// waits for the rest; a damaged line stays lost; a file that got shorter or got another header
-// ends the following.
+// waits for the rest; a damaged line stays lost; a file that got shorter, got another header or
+// was rewritten to the same size ends the following.
 
 #include "datalog/LogFollower.h"
 #include "datalog/ViewerSession.h"
@@ -105,6 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                    3,
                    {{"more than a batch", [](std::string& f) { Append(f, 4, CLogFollower::kBatch + 10); },
                      CLogFollower::Look::NewRecords, Range(4, CLogFollower::kBatch + 10)}}},
+        FollowCase{"ARewriteToTheSameSizeEndsIt",
+                   5,
+                   {{"three more", [](std::string& f) { Append(f, 6, 8); }, CLogFollower::Look::NewRecords, Range(6, 8)},
+                    {"the last record rewritten in place",
+                     [](std::string& f) { f[f.size() - 2] = f[f.size() - 2] == '1' ? '2' : '1'; },
+                     CLogFollower::Look::Rewritten, {}}}},
         FollowCase{"AShorterFileEndsIt",
                    8,
                    {{"cut to 6 records", [](std::string& f) { f = LogText(6); }, CLogFollower::Look::Shorter, {}}}},
