@@ -253,6 +253,12 @@ private:
         if (!c) return AllUsage();
         if (AskedForHelp(args.subspan(i))) return Help(*c);
         if (!c->run || ipAt >= args.size()) return Usage(*c, {});
+        // No address starts with a dash: the options came where the address belongs.
+        if (args[ipAt].starts_with("-")) {
+            Print(m_err, "qorfm " + std::string(c->name) + ": " + (c->tftpServer ? "SERVER-IP" : "IP") +
+                             " is missing\n");
+            return Usage(*c, {});
+        }
         const std::span<const std::string> rest = args.subspan(i + 2);
         target.ip = args[ipAt];
         return Finish(*c, rest, c->run(target, rest));

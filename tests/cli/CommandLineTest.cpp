@@ -122,6 +122,8 @@ TEST(CommandLine, WhatRunsWithWhichArgumentsAndItsExitCode)
         // After "--", everything is the command's own, --help too.
         {{"10.0.0.1", "copy", "--", "--help"}, 2, "panel 10.0.0.1:10001 -- --help", copyUsage},
         {{"copy"}, 2, "", copyUsage},
+        {{"copy", "--to", "x", "A"}, 2, "", "qorfm copy: IP is missing\n" + copyUsage},
+        {{"fetch", "--quiet", "R", "L"}, 2, "", "qorfm fetch: SERVER-IP is missing\nusage: qorfm fetch SERVER-IP"},
         {{"--port", "0", "10.0.0.1", "copy", "A"}, 2, "", std::string("qorfm: --port takes a port number, 1 to 65535\n") + kAllUsage},
         {{"--port"}, 2, "", kAllUsage},
         {{"10.0.0.1", "nosuch"}, 2, "", kAllUsage},

@@ -69,6 +69,7 @@ tftp-get 127.0.0.1 R|tftp-get|
 collect --to /tmp --jobs|collect|--jobs needs a value (N)
 collect --to /tmp --bogus|collect|unknown option --bogus
 collect|collect|
+get --to /tmp LOG1.CSV|get|IP is missing
 CASES
 
 run 2 "$qorfm"
