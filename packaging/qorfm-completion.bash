@@ -15,13 +15,14 @@ _qorfm_options()
         backup) [[ -n $with_value ]] || echo '--all --help' ;;
         get | move)
             if [[ -n $with_value ]]; then echo '--to --on-conflict'
-            else echo '--to --auto-folders --add-csv-ext --on-conflict --help'; fi ;;
+            else echo '--to --auto-folders --add-csv-ext --on-conflict --quiet --help'; fi ;;
         records)
             if [[ -n $with_value ]]; then echo '--first --last --from --to --count --follow'
-            else echo '--all --first --last --from --to --count --info --follow --help'; fi ;;
+            else echo '--all --first --last --from --to --count --info --follow --quiet --help'; fi ;;
         collect)
             if [[ -n $with_value ]]; then echo '--to --panels --pattern --jobs --panel-timeout --report'
-            else echo '--to --panels --pattern --auto-folders --add-csv-ext --move --jobs --panel-timeout --report --help'; fi ;;
+            else echo '--to --panels --pattern --auto-folders --add-csv-ext --move --jobs --panel-timeout --report --quiet --help'; fi ;;
+        tftp-get) [[ -n $with_value ]] || echo '--quiet --help' ;;
         *) [[ -n $with_value ]] || echo '--help' ;;
     esac
 }

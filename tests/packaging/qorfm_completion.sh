@@ -50,7 +50,7 @@ check ""                                                         --port 10002 --
 check "$panel_commands"                                          10.0.0.5 ''
 check "get"                                                      10.0.0.5 g
 check ""                                                         10.0.0.5 co
-check "--add-csv-ext --auto-folders --help --on-conflict --to"   10.0.0.5 get --
+check "--add-csv-ext --auto-folders --help --on-conflict --quiet --to" 10.0.0.5 get --
 check "overwrite skip"                                           10.0.0.5 get --on-conflict ''
 check "logs"                                                     get 10.0.0.5 --to ''
 check "--on-conflict"                                            --port 10002 10.0.0.5 move --to logs --o
@@ -58,7 +58,7 @@ check ""                                                         10.0.0.5 get --
 check ""                                                         10.0.0.5 get ''
 check "--all --help"                                             backup 10.0.0.5 --
 check ""                                                         10.0.0.5 ls ''
-check "--add-csv-ext --auto-folders --help --jobs --move --panel-timeout --panels --pattern --report --to" collect --
+check "--add-csv-ext --auto-folders --help --jobs --move --panel-timeout --panels --pattern --quiet --report --to" collect --
 check "a.csv logs"                                               collect --to out --panels ''
 check "a.csv logs"                                               collect --report ''
 check "logs"                                                     collect --to ''
@@ -72,6 +72,9 @@ check ""                                                         records 10.0.0.
 check ""                                                         tftp-get 10.0.0.5 ''
 check "a.csv logs"                                               tftp-get 10.0.0.5 REMOTE.CSV ''
 check "a.csv logs"                                               10.0.0.5 tftp-get REMOTE.CSV ''
+check "a.csv logs"                                               tftp-get 10.0.0.5 --quiet REMOTE.CSV ''
+check "--help --quiet"                                           tftp-get 10.0.0.5 --
+check "--help"                                                   10.0.0.5 ls --
 check ""                                                         tftp-get 10.0.0.5 REMOTE.CSV a.csv ''
 check "$panel_commands collect"                                  help ''
 check "records rename rm"                                        help r
