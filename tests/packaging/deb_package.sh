@@ -77,13 +77,13 @@ for size in 32 64 128 256; do
 done
 
 # The help book holds the pages, where the program looks when it is not beside it.
-if ! (cd "$work" && cmake -E tar tf "$root/usr/share/qor-file-manager/QorFileManager.htb") | grep -qx main-window.html; then
+if ! (cd "$work" && cmake -E tar tf "$root/usr/share/qor-file-manager/QorFileManager.htb") | grep -x main-window.html >/dev/null; then
   fail "the help book lacks main-window.html"
 fi
 
 # The stripped programs still find every library they need.
 for program in QorFileManager qorfm qor-panel-sim qor-demo-card; do
-  if ldd "$root/usr/bin/$program" | grep -q 'not found'; then
+  if ldd "$root/usr/bin/$program" | grep 'not found' >/dev/null; then
     fail "$program lacks libraries: $(ldd "$root/usr/bin/$program" | grep 'not found')"
   fi
 done
