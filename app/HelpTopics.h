@@ -15,5 +15,12 @@ inline constexpr int kRenameDialog = 10004;
 // with the book's extension.
 std::filesystem::path HelpBookPath(const std::filesystem::path& executable);
 
+// Where the program reads its help book: beside the executable (a build folder) when it is
+// there, else in the install prefix's share folder, PREFIX/share/qor-file-manager/, with the
+// prefix taken as the executable's folder's parent (PREFIX/bin), so that an installed or an
+// unpacked package finds its own book. Neither there: the path beside the executable, whose
+// absence help then reports.
+std::filesystem::path FindHelpBook(const std::filesystem::path& executable);
+
 // "Help Id %d (0x%x) not found."
 std::string HelpNotFoundText(int topicId);

@@ -36,7 +36,8 @@ class QuietObserver final : public ICollectObserver {
 public:
     void PanelStarted(int, const PANEL_COLLECTION&) override {}
     void FileProgress(int, const PANEL_COLLECTION&, const FILE_PROGRESS&) override {}
-    void PanelMessage(const PANEL_COLLECTION&, const std::string& text) override
+    void FileFinished(int, const PANEL_COLLECTION&, const COLLECTED_FILE&) override {}
+    void PanelMessage(const PANEL_COLLECTION&, const std::string& text, PanelMessageKind) override
     {
         std::fprintf(stderr, "%s\n", text.c_str());
     }

@@ -1,10 +1,10 @@
 #include "card/CardFileAccess.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "cli/Panel.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace qorfm {
@@ -12,7 +12,8 @@ namespace qorfm {
 int RunBackup(const Target& target, std::span<const std::string> args)
 {
     const bool all = args.size() == 1 && args[0] == "--all";
-    if (args.empty() || (!all && std::find(args.begin(), args.end(), "--all") != args.end())) return kExitUsage;
+    std::vector<std::string> names;
+    if (!all && (!Operands(args, names) || names.empty())) return kExitUsage;
     CCommInterface comm(target.ip, target.port);
     if (!IdentifyPanel(comm)) return kExitFailed;
     // Backups are file commands, offered only by panels with file access (as the window's buttons).
@@ -21,7 +22,7 @@ int RunBackup(const Target& target, std::span<const std::string> args)
         return kExitFailed;
     }
     CCardFileAccess card(&comm);
-    const bool ok = all ? card.SendFileCommand(CCardFileAccess::kFileBackupAllCsv) : card.BackupFiles(args);
+    const bool ok = all ? card.SendFileCommand(CCardFileAccess::kFileBackupAllCsv) : card.BackupFiles(names);
     if (ok) return kExitOk;
     PrintFailure(comm, card);
     return kExitFailed;

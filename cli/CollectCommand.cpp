@@ -5,6 +5,7 @@
 #include "app/UserFolders.h"
 #include "cli/CollectConsole.h"
 #include "cli/Command.h"
+#include "cli/ProgressLine.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalText.h"
 #include "collect/CollectReport.h"
@@ -22,7 +23,6 @@
 #include <fstream>
 #include <optional>
 #include <system_error>
-#include <unistd.h>
 
 namespace qorfm {
 
@@ -50,6 +50,7 @@ struct CollectArgs {
     COLLECT_OPTIONS options;
     std::optional<fs::path> panels;
     std::optional<fs::path> report;
+    bool quiet = false;
 };
 
 bool ParseJobs(const std::string& text, int& jobs)
@@ -85,6 +86,8 @@ bool ParseArgs(std::span<const std::string> args, CollectArgs& parsed)
             parsed.options.bAutoAddCSVExt = true;
         } else if (a == "--move") {
             parsed.options.bMove = true;
+        } else if (a == "--quiet") {
+            parsed.quiet = true;
         } else if (a == "--to" && hasValue && !args[i + 1].empty()) {
             parsed.options.to = args[++i];
             haveTo = true;
@@ -189,7 +192,7 @@ int RunCollect(std::span<const std::string> args)
     const auto start = std::chrono::steady_clock::now();
     std::vector<PANEL_COLLECTION> results;
     {
-        CollectConsole console(parsed.options.nJobs, ::isatty(STDERR_FILENO) == 1);
+        CollectConsole console(parsed.options.nJobs, StderrProgress(parsed.quiet));
         CCollection collection(parsed.options, console, StopSignals::Requested());
         results = collection.Run(panels);
     }

@@ -3,19 +3,18 @@
 #include "card/CardFileAccess.h"
 #include "cli/Command.h"
 #include "cli/Panel.h"
+#include "cli/ProgressLine.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalText.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
 #include "transfer/FileTransfer.h"
-#include "transfer/TransferProgress.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
 #include <set>
-#include <unistd.h>
 
 namespace qorfm {
 
@@ -28,6 +27,7 @@ struct GetOptions {
     bool autoFolders = false;
     bool addCsvExt = false;
     OnConflict onConflict = OnConflict::Skip;
+    bool quiet = false;
     std::vector<std::string> names;
 };
 
@@ -44,6 +44,8 @@ bool ParseOptions(std::span<const std::string> args, GetOptions& options)
             options.autoFolders = true;
         } else if (a == "--add-csv-ext") {
             options.addCsvExt = true;
+        } else if (a == "--quiet") {
+            options.quiet = true;
         } else if (a == "--to" && i + 1 < args.size()) {
             options.to = args[++i];
         } else if (a == "--on-conflict" && i + 1 < args.size() &&
@@ -57,48 +59,44 @@ bool ParseOptions(std::span<const std::string> args, GetOptions& options)
     return !options.names.empty();
 }
 
-// The run's window on a terminal: messages on stderr, progress there only when it is a
-// terminal, and the conflict rule of the command line in place of the dialog.
+// The run's window on standard error: its messages (notes only without --quiet), a progress
+// line per file, and the conflict rule of the command line in place of the dialog.
 class ConsoleHost final : public ITransferHost {
 public:
-    explicit ConsoleHost(OnConflict onConflict) : m_onConflict(onConflict), m_progress(::isatty(STDERR_FILENO) == 1)
+    ConsoleHost(OnConflict onConflict, bool quiet)
+        : m_onConflict(onConflict), m_quiet(quiet), m_line(StderrProgress(quiet))
     {
     }
-    ~ConsoleHost() override { EndLine(); }
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
 
     void Attach(CFileTransfer& transfer) { m_pTransfer = &transfer; }
 
-    void SetCurrentFileText(const std::string& text) override
-    {
-        m_strFile = text;
-        m_nShownPercent = -1;
-    }
-    void ShowTransferProgress(std::int64_t bytes, std::int64_t size) override
+    void FileFetchStarted(std::string_view name, std::int64_t size) override { m_line.Start(name, size); }
+    void ShowTransferProgress(std::int64_t bytes, std::int64_t) override
     {
         if (StopSignals::Requested() && m_pTransfer) m_pTransfer->RequestCancel();
-        if (!m_progress) return;
-        const int percent = TransferPercent(bytes, size);
-        if (percent == m_nShownPercent) return;
-        std::fprintf(stderr, "\r%s %3d%%  %s", TerminalText(m_strFile).c_str(), percent,
-                     BytesTransferredText(bytes).c_str());
-        std::fflush(stderr);
-        m_nShownPercent = percent;
-        m_bLineOpen = true;
+        m_line.Update(bytes);
+    }
+    void FileFetchEnded(bool bArrived) override
+    {
+        if (bArrived) m_line.Finish();
+        m_line.Interrupt();
     }
     bool AskYesNo(const std::string& question) override
     {
         // Only the automatic folders ask: a script cannot answer, and the root folder is
         // where the file would go without them.
-        EndLine();
-        std::fprintf(stderr, "%s\nYes: copying it to the root folder.\n",
-                     TerminalText(question, LineBreaks::Keep).c_str());
+        Note(TerminalText(question, LineBreaks::Keep) + "\nYes: copying it to the root folder.");
         return true;
     }
-    void ShowMessage(const std::string& text, MessageIcon) override
+    void ShowMessage(const std::string& text, MessageIcon icon) override
     {
-        EndLine();
+        if (icon == MessageIcon::None) {
+            Note(TerminalText(text, LineBreaks::Keep));
+            return;
+        }
+        m_line.Interrupt();
         std::fprintf(stderr, "%s\n", TerminalText(text, LineBreaks::Keep).c_str());
     }
     bool ShowDuplicateFileDialog(DUPLICATE_FILE_DATA& data) override
@@ -108,27 +106,25 @@ public:
             data.m_bApplyToNext = true;
             return true;
         }
-        EndLine();
-        std::fprintf(stderr, "%s exists; %s skipped.\n", TerminalText(data.m_strTarget.string()).c_str(),
-                     TerminalText(data.m_strFileName).c_str());
+        Note(TerminalText(data.m_strTarget.string()) + " exists; " + TerminalText(data.m_strFileName) + " skipped.");
         data.m_nAction = ACTION_SKIP;
         data.m_bApplyToNext = false;
         return true;
     }
 
 private:
-    void EndLine()
+    // What the run says that is no error, made safe for the terminal: --quiet leaves it out.
+    void Note(const std::string& shown)
     {
-        if (m_bLineOpen) std::fputc('\n', stderr);
-        m_bLineOpen = false;
+        if (m_quiet) return;
+        m_line.Interrupt();
+        std::fprintf(stderr, "%s\n", shown.c_str());
     }
 
     OnConflict m_onConflict;
-    bool m_progress;
+    bool m_quiet;
+    ProgressLine m_line;
     CFileTransfer* m_pTransfer = nullptr;
-    std::string m_strFile;
-    int m_nShownPercent = -1;
-    bool m_bLineOpen = false;
 };
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b)
@@ -197,7 +193,7 @@ int RunTransfer(const Target& target, std::span<const std::string> args, bool mo
     request.bAutoAddCSVExt = options.addCsvExt;
     if (!SelectNamedFiles(target, options.names, request)) return kExitFailed;
 
-    ConsoleHost host(options.onConflict);
+    ConsoleHost host(options.onConflict, options.quiet);
     CFileTransfer transfer(host);
     host.Attach(transfer);
     const StopSignals signals;

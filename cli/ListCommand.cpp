@@ -1,5 +1,6 @@
 #include "card/CardFileAccess.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "cli/Panel.h"
 #include "cli/TerminalText.h"
 #include "link/CommInterface.h"
@@ -13,8 +14,9 @@ namespace qorfm {
 
 int RunList(const Target& target, std::span<const std::string> args)
 {
-    if (args.size() > 1) return kExitUsage;
-    std::string pattern = args.empty() ? "*.*" : args[0];
+    std::vector<std::string> operands;
+    if (!Operands(args, operands) || operands.size() > 1) return kExitUsage;
+    std::string pattern = operands.empty() ? "*.*" : operands[0];
     std::transform(pattern.begin(), pattern.end(), pattern.begin(),
                    [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
 

@@ -6,10 +6,12 @@
 #include "card/CardFileAccess.h"
 #include "cli/Command.h"
 #include "cli/Panel.h"
+#include "cli/ProgressLine.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalText.h"
 #include "datalog/DataLogSource.h"
 #include "datalog/LocalDataLogSource.h"
+#include "datalog/LogFollower.h"
 #include "datalog/ReadChoice.h"
 #include "datalog/ReadProgress.h"
 #include "datalog/ViewerSession.h"
@@ -25,7 +27,6 @@
 #include <cstring>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 namespace qorfm {
 
@@ -34,13 +35,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Records read into the cache at once, so that memory stays bounded by the batch.
-constexpr std::uint32_t kBatch = 10000;
+constexpr std::uint32_t kBatch = CLogFollower::kBatch;
 
 struct RecordsOptions {
     std::string file;
     std::optional<READ_CHOICE> choice;  // none: the last 10, as the viewer opens
     bool info = false;
     std::optional<double> followSeconds;
+    bool quiet = false;
 };
 
 bool IsWholeNumber(std::string_view text)
@@ -90,6 +92,8 @@ bool ParseOptions(std::span<const std::string> args, RecordsOptions& o)
             count = true;
         } else if (a == "--info") {
             o.info = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
         } else if (a == "--follow" && hasValue) {
             double seconds = 0;
             if (!ParseSeconds(args[++i], seconds)) return false;
@@ -108,13 +112,9 @@ bool ParseOptions(std::span<const std::string> args, RecordsOptions& o)
     return true;
 }
 
-// The read's status line on a terminal, at most ten times a second, counting across batches.
-class TerminalProgress final : public IReadProgress {
+// How far the read of a window has come, counting across its batches.
+class BatchProgress : public IReadProgress {
 public:
-    ~TerminalProgress() override
-    {
-        if (m_bShown) std::fputc('\n', stderr);
-    }
     // The batch about to be read starts after `done` of the `total` records.
     void StartBatch(std::uint64_t done, std::uint64_t total)
     {
@@ -123,6 +123,19 @@ public:
     }
     void SetProgressRange(std::uint32_t, std::uint32_t) override {}
     void SetStatusText(std::string_view) override {}
+
+protected:
+    std::uint64_t m_nDone = 0;
+    std::uint64_t m_nTotal = 0;
+};
+
+// The read's status line on a terminal, at most ten times a second.
+class TerminalProgress final : public BatchProgress {
+public:
+    ~TerminalProgress() override
+    {
+        if (m_bShown) std::fputc('\n', stderr);
+    }
     void SetProgressPos(std::uint32_t pos) override
     {
         const Clock::time_point now = Clock::now();
@@ -135,10 +148,25 @@ public:
     }
 
 private:
-    std::uint64_t m_nDone = 0;
-    std::uint64_t m_nTotal = 0;
     Clock::time_point m_lastShown;
     bool m_bShown = false;
+};
+
+// The whole file's read (--all) as a file's progress line: the records' share of the file's
+// bytes stands for the bytes read.
+class WholeFileProgress final : public BatchProgress {
+public:
+    WholeFileProgress(ProgressLine& line, std::int64_t fileBytes) : m_line(line), m_nFileBytes(fileBytes) {}
+    void SetProgressPos(std::uint32_t pos) override
+    {
+        if (m_nTotal == 0) return;
+        const double share = static_cast<double>(m_nDone + pos) / static_cast<double>(m_nTotal);
+        m_line.Update(static_cast<std::int64_t>(share * static_cast<double>(m_nFileBytes)));
+    }
+
+private:
+    ProgressLine& m_line;
+    std::int64_t m_nFileBytes;
 };
 
 void WriteLine(std::string_view line)
@@ -171,18 +199,17 @@ struct StreamedRecords {
 };
 
 // Reads records first .. last of the file into the cache a batch at a time, printing each batch
-// unless `print` is false, and lets the cache go after each.
+// unless `print` is false, and lets the cache go after each; `progress` hears how far it got.
 ReadResult StreamRecords(CViewerSession& session, std::uint32_t first, std::uint32_t last, bool print,
-                         StreamedRecords& streamed)
+                         StreamedRecords& streamed, BatchProgress* progress)
 {
     CDataLogFile& reader = session.Reader();
-    TerminalProgress progress;
-    if (::isatty(STDERR_FILENO) == 1) reader.SetProgress(&progress);
+    reader.SetProgress(progress);
     const std::uint64_t total = last < first ? 0 : std::uint64_t{last} - first + 1;
     ReadResult result = ReadResult::Complete;
     for (std::uint64_t at = first; at <= last && result == ReadResult::Complete; at += kBatch) {
         const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kBatch, std::uint64_t{last} - at + 1));
-        progress.StartBatch(at - first, total);
+        if (progress) progress->StartBatch(at - first, total);
         result = reader.StoreRecords(static_cast<std::uint32_t>(at), n);
         if (print)
             for (const CRecordView record : session.Cache()) WriteLine(record.Line());
@@ -212,47 +239,35 @@ bool Sleep(double seconds)
 // Prints every record appended after `lastPrinted` every `seconds`, until a stop signal.
 int Follow(CViewerSession& session, const std::string& file, double seconds, std::uint32_t lastPrinted)
 {
-    CDataLogFile& reader = session.Reader();
+    CLogFollower follower(session, lastPrinted);
     const StopSignals signals;
     while (Sleep(seconds)) {
-        if (!reader.RefreshFileInfo()) {
-            PrintReaderText(reader);
+        const CLogFollower::Look look =
+            follower.LookAgain([](std::uint32_t, const CRecordView& record) { WriteLine(record.Line()); },
+                               [] { return StopSignals::Requested().load(); });
+        if (!Flushed()) return kExitFailed;
+        switch (look) {
+        case CLogFollower::Look::Unreachable:
+            PrintReaderText(session.Reader());
             return kExitFailed;
-        }
-        const std::optional<bool> sameHeader = reader.IsHeaderUnchanged();
-        if (!sameHeader) {
+        case CLogFollower::Look::HeaderUnread:
             std::fprintf(stderr, "Cannot read the header of %s again.\n", file.c_str());
             return kExitFailed;
-        }
-        if (!*sameHeader) {
+        case CLogFollower::Look::HeaderChanged:
             std::fprintf(stderr, "The header of %s changed.\n", file.c_str());
             return kExitFailed;
-        }
-        while (!StopSignals::Requested()) {
-            const std::uint32_t count = reader.GetRecordCount();
-            if (count < lastPrinted) {
-                std::fprintf(stderr, "%s got shorter: it holds %u records, and record %u was printed.\n",
-                             file.c_str(), count, lastPrinted);
-                return kExitFailed;
-            }
-            if (count == lastPrinted) break;
-            session.ClearCache();
-            reader.SetReadCount(std::min(count - lastPrinted, kBatch));
-            if (reader.ReadRecords(ReadMode::AtIndex, lastPrinted + 1) == ReadResult::Failed) {
-                PrintReaderText(reader);
-                return kExitFailed;
-            }
-            // The file changed between the two looks at its size: look again.
-            if (reader.GetStartIndex() != lastPrinted + 1) continue;
-            for (const CRecordView record : session.Cache()) WriteLine(record.Line());
-            if (!Flushed()) return kExitFailed;
-            // A slot without a record before the last one holds a damaged line, which stays
-            // lost; only the last slot's line may still be being written.
-            const std::uint32_t windowEnd = reader.GetStartIndex() + reader.GetReadCount() - 1;
-            const bool lastMayGrow = windowEnd >= reader.GetRecordCount() && !session.Cache().Contains(windowEnd);
-            const std::uint32_t done = lastMayGrow ? windowEnd - 1 : windowEnd;
-            if (done == lastPrinted) break;
-            lastPrinted = done;
+        case CLogFollower::Look::Shorter:
+            std::fprintf(stderr, "%s got shorter: it holds %u records, and record %u was printed.\n", file.c_str(),
+                         follower.RecordCount(), follower.LastTaken());
+            return kExitFailed;
+        case CLogFollower::Look::Rewritten:
+            std::fprintf(stderr, "%s was rewritten: record %u is not the one printed.\n", file.c_str(),
+                         follower.LastTaken());
+            return kExitFailed;
+        case CLogFollower::Look::UpToDate:
+        case CLogFollower::Look::NewRecords:
+        case CLogFollower::Look::Stopped:
+            break;
         }
     }
     return kExitOk;
@@ -293,14 +308,34 @@ int ReadRecordsFrom(IDataLogSource& source, const RecordsOptions& options)
         WriteLine(reader.GetHeader());
         WriteLine("\n");
     }
+    // The whole file (--all) has a file's progress line; other reads say how many records came,
+    // on a terminal.
+    const ProgressSink sink = StderrProgress(options.quiet);
+    ProgressLine line(sink);
+    std::optional<WholeFileProgress> fileProgress;
+    std::optional<TerminalProgress> recordsProgress;
+    BatchProgress* progress = nullptr;
+    if (options.choice && options.choice->nOption == ReadOption::All) {
+        line.Start(options.file, reader.GetFileSize());
+        progress = &fileProgress.emplace(line, reader.GetFileSize());
+    } else if (sink.mode == ProgressMode::Terminal) {
+        progress = &recordsProgress.emplace();
+    }
     StreamedRecords streamed;
-    const ReadResult result = StreamRecords(session, first, last, !options.info, streamed);
+    const ReadResult result = StreamRecords(session, first, last, !options.info, streamed, progress);
+    const std::size_t wanted = last < first ? 0 : std::size_t{last} - first + 1;
+    if (result != ReadResult::Failed && streamed.count == wanted) {
+        // Every record read: the whole file came.
+        line.Update(reader.GetFileSize());
+        line.Finish();
+    }
+    line.Interrupt();
+    recordsProgress.reset();
     if (result == ReadResult::Failed) {
         Flushed();
         PrintReaderText(reader);
         return kExitFailed;
     }
-    const std::size_t wanted = last < first ? 0 : std::size_t{last} - first + 1;
     if (streamed.count != wanted)
         std::fprintf(stderr, "Only %zu of the %zu records asked for could be read.\n", streamed.count, wanted);
 

@@ -1,5 +1,6 @@
 #include "card/CardFileAccess.h"
 #include "cli/Command.h"
+#include "cli/CommandLine.h"
 #include "cli/Panel.h"
 #include "link/CommInterface.h"
 #include "link/DeviceInfo.h"
@@ -8,11 +9,12 @@ namespace qorfm {
 
 int RunRemove(const Target& target, std::span<const std::string> args)
 {
-    if (args.empty()) return kExitUsage;
+    std::vector<std::string> names;
+    if (!Operands(args, names) || names.empty()) return kExitUsage;
     CCommInterface comm(target.ip, target.port);
     if (!IdentifyPanel(comm)) return kExitFailed;
     CCardFileAccess card(&comm);
-    if (UsesFileCommands() ? card.DeleteFiles(args) : card.DeleteFilesByPacket(args)) return kExitOk;
+    if (UsesFileCommands() ? card.DeleteFiles(names) : card.DeleteFilesByPacket(names)) return kExitOk;
     PrintFailure(comm, card);
     return kExitFailed;
 }

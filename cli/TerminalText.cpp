@@ -1,5 +1,6 @@
 #include "cli/TerminalText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qorfm {
@@ -84,6 +85,17 @@ std::string TerminalText(std::string_view text, LineBreaks lineBreaks)
         }
     }
     return shown;
+}
+
+std::string_view TerminalPrefix(std::string_view text, std::size_t bytes)
+{
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t length = std::max<std::size_t>(DecodeUtf8(text.substr(end)).length, 1);
+        if (end + length > bytes) break;
+        end += length;
+    }
+    return text.substr(0, end);
 }
 
 }  // namespace qorfm

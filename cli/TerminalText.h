@@ -19,4 +19,9 @@ enum class LineBreaks {
 // name printed by `ls` can be given back to `get`.
 std::string TerminalText(std::string_view text, LineBreaks lineBreaks = LineBreaks::Replace);
 
+// The longest start of `text` of at most `bytes` bytes that does not end inside a UTF-8
+// character; a byte that starts none (Latin-1, say) counts as a character of its own. A
+// terminal shows no character wider than its bytes, so the result never takes more columns.
+std::string_view TerminalPrefix(std::string_view text, std::size_t bytes);
+
 }  // namespace qorfm

@@ -1,57 +1,43 @@
 #include "cli/Command.h"
+#include "cli/ProgressLine.h"
 #include "cli/StopSignals.h"
 #include "cli/TerminalText.h"
 #include "tftp/TftpFetch.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace qorfm {
 
-namespace {
-
-// Progress goes to a terminal only, and only every 64 KiB, so that it costs next to nothing.
-class ProgressLine {
-public:
-    ProgressLine() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
-    ~ProgressLine()
-    {
-        if (m_shown) std::fputc('\n', stderr);
-    }
-    ProgressLine(const ProgressLine&) = delete;
-    ProgressLine& operator=(const ProgressLine&) = delete;
-
-    void Show(std::int32_t bytes)
-    {
-        if (!m_enabled || (m_shown && bytes - m_lastShown < 64 * 1024)) return;
-        std::fprintf(stderr, "\r%ld bytes", static_cast<long>(bytes));
-        std::fflush(stderr);
-        m_lastShown = bytes;
-        m_shown = true;
-    }
-
-private:
-    bool m_enabled;
-    bool m_shown = false;
-    std::int32_t m_lastShown = 0;
-};
-
-}  // namespace
-
 int RunTftpGet(const Target& target, std::span<const std::string> args)
 {
-    if (args.size() != 2) return kExitUsage;
+    bool quiet = false;
+    std::size_t i = 0;
+    for (; i < args.size() && args[i].starts_with("--"); ++i) {
+        if (args[i] == "--") {
+            ++i;
+            break;
+        }
+        if (args[i] != "--quiet") return kExitUsage;
+        quiet = true;
+    }
+    if (args.size() - i != 2) return kExitUsage;
+    const std::string& remote = args[i];
+    const std::string& local = args[i + 1];
+
     std::string error;
     bool ok = false;
     {
-        ProgressLine line;
+        // TFTP tells no size: the line shows no total and no time left.
+        ProgressLine line(StderrProgress(quiet));
+        line.Start(remote, std::nullopt);
         const StopSignals signals;
-        ok = FetchFileByTftp(target.ip, args[0], args[1],
+        ok = FetchFileByTftp(target.ip, remote, local,
                              [&](std::int32_t bytes) {
-                                 line.Show(bytes);
+                                 line.Update(bytes);
                                  return !StopSignals::Requested();
                              },
                              error);
+        if (ok) line.Finish();
     }
     if (!ok) {
         std::fprintf(stderr, "%s\n",

@@ -92,13 +92,13 @@ public:
     bool AskYesNo(const std::string& question) override
     {
         // Only the automatic folders ask; without them the file goes to the panel's folder.
-        m_owner.Say(m_collection, question + "\nYes: copying it to the root folder.");
+        m_owner.Say(m_collection, question + "\nYes: copying it to the root folder.", PanelMessageKind::Note);
         return true;
     }
-    void ShowMessage(const std::string& text, MessageIcon) override
+    void ShowMessage(const std::string& text, MessageIcon icon) override
     {
         m_messages.push_back(text);
-        m_owner.Say(m_collection, text);
+        m_owner.Say(m_collection, text, icon == MessageIcon::Error ? PanelMessageKind::Error : PanelMessageKind::Note);
     }
     bool ShowDuplicateFileDialog(DUPLICATE_FILE_DATA& data) override
     {
@@ -345,6 +345,7 @@ void CPanelCollector::CollectFile(PANEL_COLLECTION& collection, const DEVICE_INF
         if (file.reason.empty()) file.reason = "Not copied.";
     }
     collection.files.push_back(std::move(file));
+    m_observer.FileFinished(m_nSlot, collection, collection.files.back());
 }
 
 namespace {
@@ -389,7 +390,7 @@ void CPanelCollector::Reconcile(PANEL_COLLECTION& collection, COLLECTED_FILE& fi
     }
     const std::string text = "It differs from the copy " + older.filename().string() +
                              " here, which stays; it was kept as " + fetched.filename().string() + ".";
-    Say(collection, file.name + ": " + text);
+    Say(collection, file.name + ": " + text, PanelMessageKind::Note);
     if (file.reason.empty()) file.reason = text;
 }
 
@@ -433,7 +434,7 @@ void CPanelCollector::DeleteCompleteFiles(PANEL_COLLECTION& collection, const DE
         if (now == sizeNow.end()) continue;
         if (now->second != file.size) {
             file.reason = "Changed on the panel after it was listed; it is left there.";
-            Say(collection, file.name + ": " + file.reason);
+            Say(collection, file.name + ": " + file.reason, PanelMessageKind::Note);
             continue;
         }
         CCardFileAccess card(comm.get());
@@ -456,8 +457,8 @@ void CPanelCollector::Fail(PANEL_COLLECTION& collection, const std::string& reas
     if (collection.reason.empty()) collection.reason = reason;
 }
 
-void CPanelCollector::Say(PANEL_COLLECTION& collection, const std::string& text)
+void CPanelCollector::Say(PANEL_COLLECTION& collection, const std::string& text, PanelMessageKind kind)
 {
     collection.messages.push_back(text);
-    m_observer.PanelMessage(collection, text);
+    m_observer.PanelMessage(collection, text, kind);
 }

@@ -69,6 +69,10 @@ struct FILE_PROGRESS {
     std::int64_t size = 0;
 };
 
+// A panel's message tells of something that went wrong, or is a note on what was done
+// (a file that went to the root folder or was kept under a name of its own).
+enum class PanelMessageKind { Error, Note };
+
 // Hears what the collectors do. Called on the collectors' threads, several at once:
 // implementations guard their own state. `slot` is the job, 0 to jobs - 1.
 class ICollectObserver {
@@ -76,7 +80,10 @@ public:
     virtual ~ICollectObserver() = default;
     virtual void PanelStarted(int slot, const PANEL_COLLECTION& collection) = 0;
     virtual void FileProgress(int slot, const PANEL_COLLECTION& collection, const FILE_PROGRESS& progress) = 0;
-    virtual void PanelMessage(const PANEL_COLLECTION& collection, const std::string& text) = 0;
+    // A file whose progress was shown has its outcome: fetched, skipped, failed or cancelled.
+    virtual void FileFinished(int slot, const PANEL_COLLECTION& collection, const COLLECTED_FILE& file) = 0;
+    virtual void PanelMessage(const PANEL_COLLECTION& collection, const std::string& text,
+                              PanelMessageKind kind) = 0;
     virtual void PanelFinished(int slot, const PANEL_COLLECTION& collection) = 0;
 };
 
@@ -107,7 +114,8 @@ private:
     bool StillAnswers(PANEL_COLLECTION& collection);
     void DeleteCompleteFiles(PANEL_COLLECTION& collection, const DEVICE_INFO& identity);
     void Fail(PANEL_COLLECTION& collection, const std::string& reason);
-    void Say(PANEL_COLLECTION& collection, const std::string& text);
+    void Say(PANEL_COLLECTION& collection, const std::string& text,
+             PanelMessageKind kind = PanelMessageKind::Error);
 
     const COLLECT_OPTIONS& m_options;
     const std::atomic<bool>& m_stop;

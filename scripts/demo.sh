@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, makes the demonstration card (once), starts an emulated
-# panel serving it on loopback and runs the program against it in a sandboxed home
-# (build/demo/home), so the user's own settings are never touched.
+# Installs what is missing, builds what it runs (the program with its help book, the emulated
+# panel and the card maker; the tests wait for scripts/test.sh), makes the demonstration card
+# (once), starts an emulated panel serving it on loopback and runs the program against it in a
+# sandboxed home (build/demo/home), so the user's own settings are never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh QorFileManager qor_help_book qor-panel-sim qor-demo-card
 
 demo=$PWD/build/demo
 mkdir -p "$demo/home"

@@ -10,6 +10,8 @@ packages=(
   xvfb xauth x11-apps imagemagick openbox
   tftpd-hpa tftp-hpa curl hyperfine
   procps psmisc jq time
+  # The Debian package (scripts/package.sh) and its checks.
+  dpkg-dev file lintian desktop-file-utils man-db
   # The fuzz targets (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
   clang libclang-rt-dev
 )

@@ -146,9 +146,11 @@ bool CFileTransfer::CopySelectedFiles(const TRANSFER_REQUEST& request, const fs:
             if (conflict == Conflict::Refuse) return FailCopy(name);
         }
 
+        m_host.FileFetchStarted(name, size);
         m_host.ShowWaitCursor(true);
         const bool fetched = FetchRemoteFile(name, target, size, *comm);
         m_host.ShowWaitCursor(false);
+        m_host.FileFetchEnded(fetched);
         if (!fetched) {
             if (m_nTransferStatus == TRANSFER_CANCELLED) {
                 m_host.ShowMessage(transfer_text::CopyCancelledText(name), MessageIcon::Error);

@@ -7,6 +7,8 @@ void ITransferHost::SetFilesText(const std::string&) {}
 void ITransferHost::StepOverallBar() {}
 void ITransferHost::SetCurrentFileText(const std::string&) {}
 void ITransferHost::ShowTransferProgress(std::int64_t, std::int64_t) {}
+void ITransferHost::FileFetchStarted(std::string_view, std::int64_t) {}
+void ITransferHost::FileFetchEnded(bool) {}
 void ITransferHost::SelectLocalFolder(const std::filesystem::path&) {}
 void ITransferHost::ShowLocalFiles(const std::vector<std::filesystem::path>&) {}
 void ITransferHost::ShowWaitCursor(bool) {}

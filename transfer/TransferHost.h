@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The icon of a message box: none (a plain message) or the error icon.
@@ -29,6 +30,10 @@ public:
     // After every block of a fetch. The window dispatches one pending message here, which is
     // how a Cancel Transfer click reaches the run (CFileTransfer::RequestCancel).
     virtual void ShowTransferProgress(std::int64_t bytes, std::int64_t size);
+    // Around the fetch of one file, once its target is settled: its name and size as listed,
+    // then whether it arrived whole in its place. A file that is skipped is never fetched.
+    virtual void FileFetchStarted(std::string_view name, std::int64_t size);
+    virtual void FileFetchEnded(bool bArrived);
     // Selects the root folder in the local folder tree after a run that went through.
     virtual void SelectLocalFolder(const std::filesystem::path& folder);
     // The files a run wrote, once it ends, however it ended (after SelectLocalFolder): the local

@@ -61,6 +61,9 @@ void CDlgProgressDlg::SetProgressRange(std::uint32_t lower, std::uint32_t upper)
     if (m_bBusy || !m_pWindow) return;
     m_nUpper = upper;
     m_nPos = 0;
+    // A new range is a new step of the work: its first status shows at once, not the last
+    // step's for up to the status interval.
+    m_statusShown.reset();
     m_pWindow->SetProgressRange(kBar, BarValue(lower), BarValue(upper));
     m_pWindow->SetProgressPos(kBar, 0);
     m_pWindow->SetProgressStep(kBar, 1);

@@ -40,7 +40,7 @@ public:
         m_store = std::make_unique<CWxSettingsStore>(SettingsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
         m_prompts = std::make_unique<qor::ui::CWxPromptService>(std::string(qor::strings::kAppName),
                                                                 [this](int topicId) { m_help->ShowHelpTopic(topicId); });
-        m_help = std::make_unique<CHelpBook>(qor::ui::ToWx(HelpBookPath(executable).string()), *m_prompts);
+        m_help = std::make_unique<CHelpBook>(qor::ui::ToWx(FindHelpBook(executable).string()), *m_prompts);
         m_shell = std::make_unique<CAppShell>(g_programLoader, *m_store, *m_prompts,
                                               DocumentsFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
         m_shell->StartUp();

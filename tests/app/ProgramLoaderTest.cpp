@@ -66,3 +66,24 @@ TEST(HelpTopics, TheBookIsNamedAfterTheExecutable)
     EXPECT_EQ(HelpBookPath("/x/Qor.File.Manager"), std::filesystem::path("/x/Qor.htb"));
     EXPECT_EQ(HelpNotFoundText(10002), "Help Id 10002 (0x2712) not found.");
 }
+
+TEST(HelpTopics, TheBookIsFoundBesideTheExecutableFirstThenInThePrefixShareFolder)
+{
+    namespace fs = std::filesystem;
+    const qortest::TempDir prefix;
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "qor-file-manager");
+    const fs::path executable = prefix / "bin" / "QorFileManager";
+    const fs::path beside = prefix / "bin" / "QorFileManager.htb";
+    const fs::path shared = prefix / "share" / "qor-file-manager" / "QorFileManager.htb";
+
+    EXPECT_EQ(FindHelpBook(executable), beside) << "neither: the missing book is reported beside the executable";
+    qortest::WriteBytes(shared, "book");
+    EXPECT_EQ(FindHelpBook(executable), shared);
+    qortest::WriteBytes(beside, "book");
+    EXPECT_EQ(FindHelpBook(executable), beside);
+    // A folder of the book's name is no book.
+    fs::remove(beside);
+    fs::create_directory(beside);
+    EXPECT_EQ(FindHelpBook(executable), shared);
+}

@@ -66,7 +66,8 @@ private:
     CNameIpRec m_record;
 };
 
-// Records the messages; `onProgress` runs on a collector's thread after every block.
+// Records the messages (notes marked as such) and the files whose progress ended, as "panel:
+// name outcome bytes"; `onProgress` runs on a collector's thread after every block.
 class RecordingObserver final : public ICollectObserver {
 public:
     void PanelStarted(int, const PANEL_COLLECTION&) override {}
@@ -74,15 +75,23 @@ public:
     {
         if (onProgress) onProgress(progress);
     }
-    void PanelMessage(const PANEL_COLLECTION& collection, const std::string& text) override
+    void FileFinished(int, const PANEL_COLLECTION& collection, const COLLECTED_FILE& file) override
+    {
+        static constexpr const char* kOutcomes[] = {"fetched", "skipped", "failed", "cancelled"};
+        const std::lock_guard lock(m_mutex);
+        finished.push_back(collection.panel.m_strName + ": " + file.name + " " +
+                           kOutcomes[static_cast<int>(file.outcome)] + " " + std::to_string(file.bytes));
+    }
+    void PanelMessage(const PANEL_COLLECTION& collection, const std::string& text, PanelMessageKind kind) override
     {
         const std::lock_guard lock(m_mutex);
-        messages.push_back(collection.panel.m_strName + ": " + text);
+        messages.push_back(collection.panel.m_strName + ": " + (kind == PanelMessageKind::Note ? "(note) " : "") + text);
     }
     void PanelFinished(int, const PANEL_COLLECTION&) override {}
 
     std::function<void(const FILE_PROGRESS&)> onProgress;
     std::vector<std::string> messages;
+    std::vector<std::string> finished;
 
 private:
     std::mutex m_mutex;
@@ -125,6 +134,9 @@ TEST(Collection, PanelsOfBothFetchPathsAtOnceEachAnswerForThemselves)
     EXPECT_EQ(tftp.TftpRequests(), 2u);
     EXPECT_EQ(GetDeviceInfo().bytes, before.bytes);
     EXPECT_TRUE(observer.messages.empty()) << observer.messages.front();
+    std::sort(observer.finished.begin(), observer.finished.end());
+    EXPECT_EQ(observer.finished, (std::vector<std::string>{"Reads: A1.CSV fetched 40000", "Reads: A2.CSV fetched 700",
+                                                           "Tftp: B1.CSV fetched 30000", "Tftp: B2.CSV fetched 1500"}));
 }
 
 TEST(Collection, MoveLeavesAFileThatChangedAfterItWasCopied)
@@ -154,7 +166,8 @@ TEST(Collection, MoveLeavesAFileThatChangedAfterItWasCopied)
     EXPECT_FALSE(panel.Has("STILL.CSV"));
     EXPECT_EQ(ReadText(options.to / "Line" / "STILL.CSV"), Content(2000, 6));
     EXPECT_EQ(observer.messages,
-              std::vector<std::string>{"Line: GROWS.CSV: Changed on the panel after it was listed; it is left there."});
+              std::vector<std::string>{
+                  "Line: (note) GROWS.CSV: Changed on the panel after it was listed; it is left there."});
 }
 
 // Collects one panel ("Line") into `to` and hands back its collection.
@@ -226,6 +239,17 @@ TEST(Collection, ACopyHereIsComparedBeforeMoveDeletesAndNothingHereIsReplacedByO
         if (c.outcome == FileOutcome::Skipped) {
             EXPECT_EQ(result.files[0].reason, "A copy of the listed size is here already; it was not fetched again.");
         }
+        ASSERT_EQ(observer.finished.size(), 1u);
+        EXPECT_TRUE(observer.finished[0].starts_with(
+            std::string("Line: TODAY.CSV ") + (c.outcome == FileOutcome::Skipped ? "skipped 0" : "fetched")))
+            << observer.finished[0];
+        // Two copies side by side are a note, not a failure.
+        const bool kept = c.local.size() == 2;
+        EXPECT_EQ(observer.messages.size(), kept ? 1u : 0u);
+        if (kept) {
+            EXPECT_TRUE(observer.messages[0].starts_with("Line: (note) TODAY.CSV: It differs from the copy"))
+                << observer.messages[0];
+        }
     }
 }
 
@@ -260,6 +284,7 @@ TEST(Collection, TwoPanelFilesOnOneLocalNameLeaveTheSecondOnThePanel)
     EXPECT_TRUE(panel.Has("LOG1.CSV"));
     EXPECT_EQ(ReadText(options.to / "Line" / "LOG1.CSV"), Content(1000, 31));
     EXPECT_EQ(observer.messages, std::vector<std::string>{"Line: LOG1.CSV: " + reason});
+    EXPECT_EQ(observer.finished, std::vector<std::string>{"Line: LOG1 fetched 1000"});
 }
 
 // A panel that answers slowly is stopped at its time bound: reported as failed, no part of a

@@ -56,6 +56,10 @@ cmp -s "$work/a/A1.CSV" "$out/Line A/A1.CSV" && cmp -s "$work/a/A2.CSV" "$out/Li
 [ "$(ls "$out" | tr '\n' ,)" == "Line A,Line B,TFTP_Line C," ] || fail "folders: $(ls "$out")"
 [ "$(ls "$out/Line A" | tr '\n' ,)" == "A1.CSV,A2.CSV," ] || fail "Line A holds $(ls "$out/Line A")"
 no_leftovers
+# Each file that arrived has a line on standard error, led by its panel's name.
+[ "$(grep -E "$arrived" "$work/err" | grep -o '^[^:]*: [^:]*' | sort | tr '\n' ,)" == \
+  "Line A: A1.CSV,Line A: A2.CSV,Line B: B1.CSV,TFTP/Line C: C1.CSV," ] || fail "lines of the files: $(cat "$work/err")"
+grep -q '^Line A: A1.CSV: 29.3 KiB in ' "$work/err" || fail "bytes of A1.CSV: $(cat "$work/err")"
 
 # The report's fields.
 jq -e --arg out "$out" --argjson pa "$pa" '
@@ -77,6 +81,16 @@ run 0 "$qorfm" collect --to "$out" --panels "$work/panels.ini"
 Line B\tfetched=0\tskipped=1\tfailed=0\tbytes=0\tok
 TFTP/Line C\tfetched=0\tskipped=1\tfailed=0\tbytes=0\tok')" ] || fail "second summary: $(cat "$work/out")"
 [ "$(stat -c %i "$out/Line A/A1.CSV")" == "$inode" ] || fail "a complete copy was written again"
+if grep -Eq "$arrived" "$work/err"; then fail "a line for a file that was skipped: $(cat "$work/err")"; fi
+
+# Names without the automatic-folder form are a note each; --quiet leaves the notes out and
+# the summary in.
+run 0 "$qorfm" collect --to "$work/notes" --panels "$work/panels.ini" --auto-folders
+grep -q "^Line A: Unable to recognise file name format for 'A1.CSV'.$" "$work/err" || fail "no note: $(cat "$work/err")"
+run 0 "$qorfm" collect --to "$work/quiet" --panels "$work/panels.ini" --auto-folders --quiet
+[ ! -s "$work/err" ] || fail "collect --quiet: $(cat "$work/err")"
+[ "$(summary | cut -f1,3)" == "$(printf 'Line A\tfetched=2\nLine B\tfetched=1\nTFTP/Line C\tfetched=1')" ] ||
+  fail "collect --quiet summary: $(cat "$work/out")"
 
 # A log that grew is fetched again and replaces its copy.
 head -c 500 /dev/urandom >>"$work/a/A1.CSV"
@@ -99,6 +113,9 @@ wait "$pid" 2>/dev/null || true
 run 1 "$qorfm" collect --to "$out" --panels "$work/dead.ini"
 [ "$(summary | cut -f1,7)" == "$(printf 'Line A\tok\nDead\tfailed\nLine B\tok')" ] || fail "dead panel: $(cat "$work/out")"
 summary | grep -q "^Dead.*Unable to Connect to host device" || fail "no reason for the dead panel: $(cat "$work/out")"
+grep -q "^Dead: Error C01_5:  Unable to Connect to host device.$" "$work/err" || fail "stderr: $(cat "$work/err")"
+# --quiet prints the errors all the same.
+run 1 "$qorfm" collect --quiet --to "$out" --panels "$work/dead.ini"
 grep -q "^Dead: Error C01_5:  Unable to Connect to host device.$" "$work/err" || fail "stderr: $(cat "$work/err")"
 [ ! -e "$out/Dead" ] || fail "a folder was made for the dead panel"
 

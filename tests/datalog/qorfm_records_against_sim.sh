@@ -18,7 +18,13 @@ q=("$qorfm" --port "$port" 127.0.0.1 records)
 for log in DATALOG.CSV 00101L00.CSV TRENDMS.CSV; do
   run 0 "${q[@]}" "$log" --all
   cmp -s "$work/out" "$card/$log" || fail "--all of $log differs from the file"
+  # Without a terminal, the whole file's read gets one line when it ends.
+  grep -Eq "$arrived" "$work/err" && [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "^$log: " "$work/err" ||
+    fail "the line of $log: $(cat "$work/err")"
+  [ "$log" != DATALOG.CSV ] || grep -q '^DATALOG.CSV: 8.4 MiB in ' "$work/err" || fail "bytes of DATALOG.CSV: $(cat "$work/err")"
 done
+run 0 "${q[@]}" 00101L00.CSV --all --quiet
+cmp -s "$work/out" "$card/00101L00.CSV" && [ ! -s "$work/err" ] || fail "--all --quiet: $(cat "$work/err")"
 
 # Records are printed as they arrive: reading every record of the 8.5 MiB log holds far less
 # than the file in memory (not measured under the sanitizers, whose own memory would count).
@@ -31,6 +37,7 @@ cmp -s "$work/out" "$card/DATALOG.CSV" || fail "--all of DATALOG.CSV differs fro
 run 0 "${q[@]}" 90315A07.CSV
 { head -n 1 "$card/90315A07.CSV"; tail -n 10 "$card/90315A07.CSV"; } >"$work/want"
 cmp -s "$work/out" "$work/want" || fail "default read: $(cat "$work/out")"
+[ ! -s "$work/err" ] || fail "a read of a window wrote to stderr: $(cat "$work/err")"
 
 # The records that end at the start index; a count; a range; the first n.
 run 0 "${q[@]}" 90315A07.CSV --from 40 --count -10

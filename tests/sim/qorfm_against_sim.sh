@@ -118,6 +118,10 @@ grep -q '^listening on 127\.0\.69\.210:[0-9]*, tftp on 127\.0\.69\.210:69$' "$tf
   fail "no TFTP line at start-up: $(cat "$tftp_log")"
 run 0 "$qorfm" tftp-get 127.0.69.210 TFTP.BIN "$work/fetched.bin"
 cmp -s "$card/TFTP.BIN" "$work/fetched.bin" || fail "the file fetched by TFTP differs"
+grep -Eq "$arrived" "$work/err" && [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^TFTP.BIN: 68.4 KiB in ' "$work/err" ||
+  fail "the line of the file fetched by TFTP: $(cat "$work/err")"
+run 0 "$qorfm" tftp-get 127.0.69.210 --quiet TFTP.BIN "$work/fetched.bin"
+[ ! -s "$work/err" ] || fail "tftp-get --quiet: $(cat "$work/err")"
 
 # Ctrl+C stops a fetch after the current block; nothing of the file is left.
 head -c 30000000 /dev/zero >"$card/BIG.BIN"

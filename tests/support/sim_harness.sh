@@ -42,6 +42,10 @@ run() {
   [ "$rc" -eq "$want" ] || fail "$* exited $rc, wanted $want; stderr: $(cat "$work/err")"
 }
 
+# The line a file that arrived gets when standard error is no terminal, as an extended regex:
+# "NAME: BYTES in M:SS", then the rate when any time passed.
+arrived='^.+: [0-9]+(\.[0-9])? (B|KiB|MiB|GiB) in [0-9]+:[0-9]{2}(, [0-9]+(\.[0-9])? (B|KiB|MiB|GiB)/s)?$'
+
 expect_file() {  # FILE EXPECTED_TEXT
   local actual
   actual=$(cat "$1")

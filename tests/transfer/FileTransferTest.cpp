@@ -80,6 +80,8 @@ TEST_P(FileTransferPathTest, CopiesTheSelectionAndPassesOverFoldersAndEmptyFiles
     EXPECT_EQ(host.progress.back(), std::make_pair(std::int64_t{600}, std::int64_t{600}));
     EXPECT_TRUE(std::find(host.progress.begin(), host.progress.end(),
                           std::make_pair(std::int64_t{70000}, std::int64_t{70000})) != host.progress.end());
+    EXPECT_EQ(host.fetches,
+              (Names{"start A.CSV 3000", "arrived", "start B.CSV 70000", "arrived", "start C.TXT 600", "arrived"}));
 }
 
 TEST_P(FileTransferPathTest, CancelDuringTheSecondOfThreeFilesLeavesNoPartAndMoveDeletesNothing)
@@ -111,6 +113,7 @@ TEST_P(FileTransferPathTest, CancelDuringTheSecondOfThreeFilesLeavesNoPartAndMov
     EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "1052 Tranferring C.CSV..."), 0);
     EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "delete on"), 0);
     EXPECT_TRUE(panel.OnCard("A.CSV") && panel.OnCard("B.CSV") && panel.OnCard("C.CSV"));
+    EXPECT_EQ(host.fetches, (Names{"start A.CSV 20000", "arrived", "start B.CSV 20000", "not arrived"}));
 }
 
 TEST_P(FileTransferPathTest, PanelLostMidFileKeepsThePreviousTargetAndMoveDeletesNothing)
@@ -514,6 +517,9 @@ TEST_F(FileTransferTest, ConflictAnswersAndTheRunsMemory)
     EXPECT_EQ(ReadText(panel.Root() / "C.CSV"), "new");
     EXPECT_EQ(ReadText(panel.Root() / "D.CSV"), "new");
     EXPECT_EQ(transfer->GetCopiedNames(), (Names{"A.CSV", "C.CSV", "D.CSV"}));
+    // A skipped file is never fetched.
+    EXPECT_EQ(host.fetches,
+              (Names{"start A.CSV 3", "arrived", "start C.CSV 3", "arrived", "start D.CSV 3", "arrived"}));
 
     // The next run starts afresh; Skip with the flag then passes over every conflict.
     host.dialogs.clear();

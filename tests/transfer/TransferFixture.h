@@ -77,6 +77,11 @@ public:
         progress.emplace_back(bytes, size);
         if (onProgress) onProgress(bytes, size);
     }
+    void FileFetchStarted(std::string_view name, std::int64_t size) override
+    {
+        fetches.push_back("start " + std::string(name) + " " + std::to_string(size));
+    }
+    void FileFetchEnded(bool bArrived) override { fetches.push_back(bArrived ? "arrived" : "not arrived"); }
     void SelectLocalFolder(const std::filesystem::path& folder) override
     {
         events.push_back("select " + folder.string());
@@ -111,6 +116,7 @@ public:
     }
 
     std::vector<std::string> events;
+    std::vector<std::string> fetches;  // the fetches begun and how they ended
     std::vector<std::filesystem::path> shownFiles;
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
     std::vector<ShownMessage> messages;

@@ -26,9 +26,15 @@ EMPTY.CSV: a folder or an empty file; there is nothing to copy."
 [ -z "$(ls -A "$to")" ] || fail "files arrived although a name was refused"
 
 run 0 "${q[@]}" get --to "$to" --auto-folders --add-csv-ext log.txt 90315A07.CSV
-expect_file "$work/err" "Unable to recognise file name format for 'LOG.TXT'.
+grep -Ev "$arrived" "$work/err" >"$work/notes" || true
+expect_file "$work/notes" "Unable to recognise file name format for 'LOG.TXT'.
 Do you want to copy remote file ( LOG.TXT ) to Root Folder ( $to )?
 Yes: copying it to the root folder."
+# Without a terminal, each file that arrived gets one line when it ends, and no carriage return.
+[ "$(grep -E "$arrived" "$work/err" | cut -d: -f1 | tr '\n' ,)" == "90315A07.CSV,LOG.TXT," ] ||
+  fail "lines of the files that arrived: $(cat "$work/err")"
+grep -q '^90315A07.CSV: 29.3 KiB in ' "$work/err" || fail "bytes of 90315A07.CSV: $(cat "$work/err")"
+if grep -q $'\r' "$work/err"; then fail "a carriage return without a terminal: $(od -c "$work/err")"; fi
 cmp -s "$card/90315A07.CSV" "$to/Year 2019/Month 03/Day 15/Line A/Batch 07/90315A07.CSV" || fail "auto folder copy differs"
 cmp -s "$card/LOG.TXT" "$to/LOG.TXT.CSV" || fail "LOG.TXT.CSV differs"
 
@@ -39,10 +45,23 @@ expect_file "$work/err" "$to/LOG.TXT exists; LOG.TXT skipped."
 [ "$(cat "$to/LOG.TXT")" == old ] || fail "a skipped target changed"
 run 0 "${q[@]}" get --to "$to" --on-conflict overwrite LOG.TXT
 cmp -s "$card/LOG.TXT" "$to/LOG.TXT" || fail "overwrite did not replace the target"
+grep -Eq "$arrived" "$work/err" && [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^LOG.TXT: 300 B in ' "$work/err" ||
+  fail "overwrite: $(cat "$work/err")"
+# --quiet: neither notes nor the lines of the files that arrived.
+run 0 "${q[@]}" get --quiet --to "$to" LOG.TXT
+[ ! -s "$work/err" ] || fail "--quiet and a skipped file: $(cat "$work/err")"
+run 0 "${q[@]}" get --quiet --to "$to" --on-conflict overwrite LOG.TXT
+[ ! -s "$work/err" ] || fail "--quiet and a copied file: $(cat "$work/err")"
 
 # A read-only target: qorfm runs as root in the tests, so a file stands where the folder should be.
 touch "$work/not-a-folder"
 run 1 "${q[@]}" get --to "$work/not-a-folder" LOG.TXT
+expect_file "$work/err" "Unable to write the local file $work/not-a-folder/LOG.TXT.
+Not a directory
+Error in copying file.
+Could not copy the remote file LOG.TXT to the Local Computer."
+# --quiet prints the errors all the same.
+run 1 "${q[@]}" get --quiet --to "$work/not-a-folder" LOG.TXT
 expect_file "$work/err" "Unable to write the local file $work/not-a-folder/LOG.TXT.
 Not a directory
 Error in copying file.
@@ -121,6 +140,17 @@ set -e
 [ "$rc" -eq 0 ] || fail "a run that ignores SIGHUP ended with $rc"
 cmp -s "$card/SLOW.CSV" "$to/SLOW.CSV" || fail "a run that ignores SIGHUP did not copy the file"
 rm "$to/SLOW.CSV"
+
+# On a terminal (a pseudo-terminal 40 columns wide): the file's line redraws in place, never
+# wider than 39 columns, and ends with what arrived.
+script -qec "stty cols 40 rows 24; $(printf '%q ' "${q[@]}" get --to "$to" SLOW.CSV)" /dev/null \
+  </dev/null >"$work/tty" || fail "get on a terminal: $(cat "$work/tty")"
+cmp -s "$card/SLOW.CSV" "$to/SLOW.CSV" || fail "get on a terminal did not copy the file"
+rm "$to/SLOW.CSV"
+tr '\r' '\n' <"$work/tty" | sed 's/\x1b\[K$//' | grep -v '^$' >"$work/drawn"
+[ "$(head -n 1 "$work/drawn")" == "SLOW.CSV  0 B / 195.3 KiB  0%  --  -- l" ] || fail "first drawing: $(od -c "$work/tty")"
+tail -n 1 "$work/drawn" | grep -q '^SLOW.CSV: 195.3 KiB in [0-9]*:[0-9][0-9]' || fail "last drawing: $(od -c "$work/tty")"
+[ -z "$(awk 'length > 39' "$work/drawn")" ] || fail "a drawing wider than the terminal: $(od -c "$work/tty")"
 
 # Standard error on a pipe whose reader has gone: the failure message cannot be written, and
 # qorfm still cleans up. The panel closes the connection in the middle of the file.

@@ -58,6 +58,12 @@ TEST_F(ProgressWindow, ShowsItsLinesAndBarOverADisabledOwnerUntilClosed)
         EXPECT_EQ(window->GetText(kStatus), "Reading 1 of 250 records...");
         // One pending event per position, none for the other calls.
         EXPECT_EQ(dispatched, 3);
+
+        // A new range (the next read) shows its first status at once, within the interval
+        // that holds back the statuses of one read.
+        progress.SetProgressRange(0, 150000);
+        progress.SetStatusText("Reading 1 of 150000 records...");
+        EXPECT_EQ(window->GetText(kStatus), "Reading 1 of 150000 records...");
         EXPECT_FALSE(owner.IsWindowEnabled());
 
         progress.CloseProgress();

@@ -414,3 +414,21 @@ TEST_F(MainWindow, AFileDroppedOnTheWindowOpensInTheViewerAfterTheDrop)
     EXPECT_FALSE(target->OnDropFiles(10, 10, files));
     m_dialog->Enable();
 }
+
+// Ctrl+O reaches the window from its controls: the chooser it opens is asked for each time.
+TEST_F(MainWindow, TakesCtrlOFromItsControls)
+{
+    wxUIActionSimulator user;
+    std::size_t asked = 0;
+    for (const int id : {kFilter, kFileList, kLocalTree, kConnect}) {
+        wxWindow* control = m_dialog->FindWindow(id);
+        ASSERT_NE(control, nullptr) << id;
+        control->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return control->IsDescendant(wxWindow::FindFocus()) || wxWindow::FindFocus() == control; }))
+            << id;
+        m_prompts.ChooseNext(std::nullopt);
+        user.Char('o', wxMOD_CONTROL);
+        EXPECT_TRUE(WaitFor([&] { return m_prompts.ChooserTitles().size() == asked + 1; })) << "Ctrl+O in control " << id;
+        asked = m_prompts.ChooserTitles().size();
+    }
+}
