@@ -23,6 +23,10 @@
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -504,6 +508,15 @@ void CWxDialogView::SetWaitCursor(bool wait)
 void CWxDialogView::Repaint()
 {
     if (!m_dialog) return;
+#ifdef __WXGTK__
+    // GTK sizes controls that were just shown or given a new text on its next frame and paints
+    // them blank until then, which is too late when work holds the thread next: its layout pass
+    // runs now. Its headers are not among ours, so the function is looked up in the program.
+    using CheckResize = void (*)(void*);
+    static const auto checkResize = reinterpret_cast<CheckResize>(::dlsym(RTLD_DEFAULT, "gtk_container_check_resize"));
+    if (wxWindow* top = wxGetTopLevelParent(m_dialog.get()); checkResize != nullptr && top != nullptr)
+        checkResize(top->GetHandle());
+#endif
     m_dialog->Refresh();
     m_dialog->Update();
 }

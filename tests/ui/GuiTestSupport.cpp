@@ -4,6 +4,8 @@
 #include <wx/button.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,36 @@ std::optional<bool> ScreenIsWhite(const wxRect& rect)
     }
     XCloseDisplay(display);
     return white;
+}
+
+std::optional<int> ScreenContrast(const wxRect& rect)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return std::nullopt;
+    const int screen = DefaultScreen(display);
+    XImage* image = XGetImage(display, RootWindow(display, screen), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                              static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+    std::optional<int> contrast;
+    if (image != nullptr) {
+        int lightest = 0;
+        int darkest = 255;
+        for (int y = 0; y < rect.height; ++y) {
+            for (int x = 0; x < rect.width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                const auto channel = [&](unsigned long mask) {
+                    const int shift = std::countr_zero(mask);
+                    return static_cast<int>((pixel & mask) >> shift);
+                };
+                const int grey = (channel(image->red_mask) + channel(image->green_mask) + channel(image->blue_mask)) / 3;
+                lightest = std::max(lightest, grey);
+                darkest = std::min(darkest, grey);
+            }
+        }
+        contrast = lightest - darkest;
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return contrast;
 }
 
 WindowManager::WindowManager()

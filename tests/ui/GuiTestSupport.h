@@ -38,6 +38,12 @@ void Screenshot(const std::string& name, wxWindow* repaint = nullptr);
 // cannot be read.
 std::optional<bool> ScreenIsWhite(const wxRect& rect);
 
+// The difference between the lightest and the darkest pixel of the rectangle on the display,
+// each as the mean of its red, green and blue (0 to 255): a control's text, even greyed, stands
+// out from its background, a control painted without it does not. Empty when the display cannot
+// be read.
+std::optional<int> ScreenContrast(const wxRect& rect);
+
 // A window manager (openbox) on the test's display while it lives, so that windows get frames
 // and title bars as on a desktop. Started() is false when it did not come up.
 class WindowManager {

@@ -463,34 +463,61 @@ TEST_F(ChartWindow, TheChartsMenuSavesItsImageAndResetsTheZoomFromTheMouseAndThe
     EXPECT_EQ(m_prompts.ChooserTitles().size(), 1u);
 }
 
+// 100,000 records a second apart, enough that building the chart holds the thread for a while:
+// a level, a pump and a counter.
+class ChartWindowLargeLog : public ChartWindow {
+protected:
+    std::string Log() const override
+    {
+        std::string text = "Date,Time,Level,Pump,Count\n";
+        text.reserve(100000 * 40);
+        for (int i = 0; i < 100000; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "10/%02d/2019,%02d:%02d:%02d,%5.1f,%s,%6d\n", 8 + i / 86400, i / 3600 % 24,
+                          i / 60 % 60, i % 60, (i % 1000) / 10.0, (i / 600) % 2 ? "on " : "off", i);
+            text += line;
+        }
+        return text;
+    }
+};
+
 // The switch to the Graph View, from the first showing and again after a filter change: the
 // page says "Loading Graph..." as the switch returns (the first time its own note while the
-// browser starts, later the chart page in place of the old chart), the sheet shows its buttons,
-// and the page is never one flat white, as a browser shows before it paints, until the new
-// chart is on screen.
-TEST_F(ChartWindow, SwitchingToTheGraphViewNeverShowsABlankFrame)
+// browser starts, later the chart page in place of the old chart), the sheet's buttons are on
+// screen with their labels while the chart is built, and the page is never one flat white, as
+// a browser shows before it paints, until the new chart is on screen.
+TEST_F(ChartWindowLargeLog, SwitchingToTheGraphViewNeverShowsABlankFrame)
 {
     EXPECT_EQ(m_window->FindWindow(qor::graph_page_ids::kLoadingNote), nullptr);  // no page window yet
     int samples = 0;
     int blank = 0;
-    // The page's upper part, above the progress window.
+    int unlabelled = 0;
+    // Once the switch has returned: inside each of the sheet's buttons, where only its label
+    // differs from its face, and the page's upper part, above the progress window.
     const auto sample = [&] {
+        ++samples;
+        for (int id : {kGraphType, kPrint}) {
+            const std::optional<int> contrast = ScreenContrast(m_window->FindWindow(id)->GetScreenRect().Deflate(6));
+            ASSERT_TRUE(contrast.has_value()) << "the screen could not be read";
+            if (*contrast < 60) ++unlabelled;
+        }
         wxWindow* web = m_window->FindWindow(kChart);
         if (web == nullptr) return;
         const wxRect page = web->GetParent()->GetScreenRect();
         const std::optional<bool> white = ScreenIsWhite(wxRect(page.x, page.y, page.width, page.height / 4));
         ASSERT_TRUE(white.has_value()) << "the screen could not be read";
-        ++samples;
         if (*white) ++blank;
     };
     wxTimer sampler;
     sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { sample(); });
-    const auto watch = [&] {
-        samples = blank = 0;
+    const auto switchToGraphView = [&] {
+        m_sheet->OnPageSelecting(kTabControl, 1);
         EXPECT_TRUE(m_window->FindWindow(kPrint)->IsShown());
         EXPECT_TRUE(m_window->FindWindow(kGraphType)->IsShown());
-        sample();
+        samples = blank = unlabelled = 0;
         sampler.Start(15);
+    };
+    const auto watch = [&] {
         // Rebuilt, and the new page has drawn.
         ASSERT_TRUE(WaitLong([&] {
             return !m_session.IsGraphViewDirty() && m_chart->ChartDlg() != nullptr && m_chart->ChartDlg()->HasDrawn();
@@ -502,6 +529,7 @@ TEST_F(ChartWindow, SwitchingToTheGraphViewNeverShowsABlankFrame)
         EXPECT_FALSE(m_window->FindWindow(qor::graph_page_ids::kLoadingNote)->IsShown());
         EXPECT_GT(samples, 10);
         EXPECT_EQ(blank, 0) << "of " << samples;
+        EXPECT_EQ(unlabelled, 0) << "button samples of " << 2 * samples;
     };
 
     m_file.SetReadCount(m_file.GetRecordCount());
@@ -510,7 +538,7 @@ TEST_F(ChartWindow, SwitchingToTheGraphViewNeverShowsABlankFrame)
     m_session.SetGraphViewDirty(true);
     {
         SCOPED_TRACE("the first showing");
-        m_sheet->OnPageSelecting(kTabControl, 1);
+        switchToGraphView();
         wxWindow* note = m_window->FindWindow(qor::graph_page_ids::kLoadingNote);
         ASSERT_NE(note, nullptr);
         EXPECT_TRUE(note->IsShown());
@@ -528,7 +556,7 @@ TEST_F(ChartWindow, SwitchingToTheGraphViewNeverShowsABlankFrame)
     m_session.SetGraphViewDirty(true);
     {
         SCOPED_TRACE("after a filter change");
-        m_sheet->OnPageSelecting(kTabControl, 1);
+        switchToGraphView();
         EXPECT_TRUE(m_window->FindWindow(kChart)->IsShown());
         EXPECT_EQ(Script("document.getElementById('title').textContent + ' ' + "
                          "getComputedStyle(document.getElementById('container')).visibility"),
@@ -536,7 +564,7 @@ TEST_F(ChartWindow, SwitchingToTheGraphViewNeverShowsABlankFrame)
         watch();
         EXPECT_EQ(Script("document.getElementById('title').textContent + ' ' + "
                          "getComputedStyle(document.getElementById('container')).visibility"),
-                  "(1 - 300) visible");
+                  "(1 - 100000) visible");
     }
 }
 
