@@ -8,8 +8,8 @@
 #include "sim/tftp/TftpServer.h"
 
 #include <csignal>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <signal.h>
 #include <string>
 #include <vector>
