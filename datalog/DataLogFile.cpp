@@ -43,6 +43,28 @@ CDataLogFile::CDataLogFile(IDataLogSource* pCardFile, CRecordCache& cache) : m_p
     m_pCardFile = pCardFile;
 }
 
+CDataLogFile::CDataLogFile(const CDataLogFile& open, CRecordCache& cache)
+    : m_pCardFile(open.m_pCardFile),
+      m_bBorrowsFile(true),
+      m_strPath(open.m_strPath),
+      m_strHeader(open.m_strHeader),
+      m_nRecordLength(open.m_nRecordLength),
+      m_nRecordCount(open.m_nRecordCount),
+      m_nFileSize(open.m_nFileSize),
+      m_bMilliseconds(open.m_bMilliseconds),
+      m_firstRecordTime(open.m_firstRecordTime),
+      m_lastRecordTime(open.m_lastRecordTime),
+      m_cache(cache)
+{
+}
+
+void CDataLogFile::SetFileInfo(const FileInfo& info)
+{
+    m_nFileSize = info.fileSize;
+    m_nRecordCount = GetRecordCount();
+    m_lastRecordTime = info.lastRecordTime;
+}
+
 CDataLogFile::~CDataLogFile()
 {
     Close();
@@ -56,10 +78,8 @@ void CDataLogFile::Close()
     m_nStartIndex = 1;
     m_bMilliseconds = false;
     m_nReadCount = kDefaultReadCount;
-    if (m_pCardFile) {
-        m_pCardFile->CloseFile();
-        m_pCardFile = nullptr;
-    }
+    if (m_pCardFile && !m_bBorrowsFile) m_pCardFile->CloseFile();
+    m_pCardFile = nullptr;
 }
 
 ReadResult CDataLogFile::Fail(std::string_view what)

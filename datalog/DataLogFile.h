@@ -48,6 +48,10 @@ public:
 
     // Neither is owned; both must outlive the reader.
     CDataLogFile(IDataLogSource* pCardFile, CRecordCache& cache);
+    // A second reader of the file `open` has open, over the same source and into `cache`, that
+    // starts from what `open` knows of the file. The file stays `open`'s: this reader never
+    // closes it, and `open` must outlive it. Only one of the two may use the source at a time.
+    CDataLogFile(const CDataLogFile& open, CRecordCache& cache);
     ~CDataLogFile();
     CDataLogFile(const CDataLogFile&) = delete;
     CDataLogFile& operator=(const CDataLogFile&) = delete;
@@ -102,6 +106,14 @@ public:
     const SYSTEMTIME& GetFirstRecordTime() const { return m_firstRecordTime; }
     const SYSTEMTIME& GetLastRecordTime() const { return m_lastRecordTime; }
 
+    // What a refresh learns of the file, to hand from one reader of it to another.
+    struct FileInfo {
+        std::uint32_t fileSize = 0;
+        SYSTEMTIME lastRecordTime;
+    };
+    FileInfo GetFileInfo() const { return {m_nFileSize, m_lastRecordTime}; }
+    void SetFileInfo(const FileInfo& info);
+
     // Not owned; null while nobody shows progress.
     void SetProgress(IReadProgress* pProgress) { m_pProgress = pProgress; }
 
@@ -120,6 +132,7 @@ private:
     ReadResult FailWith(std::string_view what, std::string_view reason);
 
     IDataLogSource* m_pCardFile;
+    bool m_bBorrowsFile = false;
     std::string m_strError;
     std::string m_strPath;
     std::string m_strHeader;

@@ -14,6 +14,8 @@ std::uint16_t Field16(std::int64_t value)
     return value < 0 || value > 0xFFFF ? std::uint16_t{0xFFFF} : static_cast<std::uint16_t>(value);
 }
 
+constexpr std::chrono::sys_days kTicksEpoch = std::chrono::year{1601} / std::chrono::January / 1;
+
 }  // namespace
 
 std::uint16_t DayOfWeek(std::int64_t year, std::int64_t month, std::int64_t day)
@@ -79,8 +81,27 @@ std::optional<std::int64_t> RecordTimeTicks(const SYSTEMTIME& time)
     if (time.wYear < 1601 || time.wYear > 30827 || !date.ok() || time.wHour > 23 || time.wMinute > 59 ||
         time.wSecond > 59 || time.wMilliseconds > 999)
         return std::nullopt;
-    constexpr sys_days kEpoch = year{1601} / January / 1;
-    const std::int64_t days = (sys_days{date} - kEpoch).count();
+    const std::int64_t days = (sys_days{date} - kTicksEpoch).count();
     const std::int64_t seconds = days * 86400 + time.wHour * 3600 + time.wMinute * 60 + time.wSecond;
     return seconds * 10'000'000 + std::int64_t{time.wMilliseconds} * 10'000;
+}
+
+SYSTEMTIME RecordTimeFromTicks(std::int64_t ticks)
+{
+    using namespace std::chrono;
+    constexpr std::int64_t kTicksPerDay = 86'400LL * 10'000'000;
+    if (ticks < 0) return {};
+    const year_month_day date{kTicksEpoch + days{ticks / kTicksPerDay}};
+    if (static_cast<int>(date.year()) > 30827) return {};
+    const std::int64_t ms = ticks % kTicksPerDay / 10'000;
+    SYSTEMTIME t;
+    t.wYear = static_cast<std::uint16_t>(static_cast<int>(date.year()));
+    t.wMonth = static_cast<std::uint16_t>(static_cast<unsigned>(date.month()));
+    t.wDay = static_cast<std::uint16_t>(static_cast<unsigned>(date.day()));
+    t.wDayOfWeek = DayOfWeek(t.wYear, t.wMonth, t.wDay);
+    t.wHour = static_cast<std::uint16_t>(ms / 3'600'000);
+    t.wMinute = static_cast<std::uint16_t>(ms / 60'000 % 60);
+    t.wSecond = static_cast<std::uint16_t>(ms / 1000 % 60);
+    t.wMilliseconds = static_cast<std::uint16_t>(ms % 1000);
+    return t;
 }

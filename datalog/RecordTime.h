@@ -49,3 +49,7 @@ std::string FormatRecordTimeText(const SYSTEMTIME& time, bool milliseconds);
 // 100-nanosecond intervals since 1 January 1601; empty for a time that is not a real date
 // and time of the years 1601 to 30827 with milliseconds below 1000.
 std::optional<std::int64_t> RecordTimeTicks(const SYSTEMTIME& time);
+
+// The time of a count of RecordTimeTicks, with its day of the week; all zero for a count
+// outside the years 1601 to 30827.
+SYSTEMTIME RecordTimeFromTicks(std::int64_t ticks);

@@ -4,6 +4,8 @@
 
 CViewerSession::CViewerSession(IDataLogSource* source) : m_reader(source, m_cache) {}
 
+CViewerSession::CViewerSession(const CDataLogFile& open) : m_reader(open, m_cache) {}
+
 void CViewerSession::NoteCacheChanged()
 {
     m_strRecordSet = RecordSetText(m_cache.IndexRanges());
@@ -14,6 +16,33 @@ void CViewerSession::ClearCache()
 {
     m_cache.Clear();
     NoteCacheChanged();
+}
+
+std::optional<std::size_t> CViewerSession::AppendFollowed(const CFollowedRecords& records)
+{
+    if (records.Empty()) return 0;
+    const bool atEnd = m_cache.Empty() || records.Index(0) > m_cache.Back().Index();
+    bool extend = m_bShownCurrent && atEnd;
+    const std::size_t shownBefore = m_shown.size();
+    CCsvSplitter fields;
+    for (std::size_t i = 0; i < records.Size(); ++i) {
+        const std::string_view line = records.Line(i);
+        fields.Split(line.substr(0, line.size() - 1));
+        // Room for the records of later looks too, so that the run is not copied at every look.
+        const auto expected = static_cast<std::uint32_t>(records.Size() - i + kFollowRoom);
+        if (!m_cache.Insert(records.Index(i), line, fields, expected) || !extend) continue;
+        const CRecordView record = m_cache.Back();
+        if (record.Index() != records.Index(i)) {
+            extend = false;
+            continue;
+        }
+        if (record.FieldCount() > kFirstTagField && !m_filter.Hides(CDataLogFile::ParseRecordTime(record), record))
+            m_shown.push_back(record.Index());
+    }
+    m_strRecordSet = RecordSetText(m_cache.IndexRanges());
+    if (extend) return m_shown.size() - shownBefore;
+    m_bShownCurrent = false;
+    return std::nullopt;
 }
 
 std::string CViewerSession::FileSummaryText() const

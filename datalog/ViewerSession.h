@@ -6,12 +6,14 @@
 // from here.
 
 #include "datalog/DataLogFile.h"
+#include "datalog/FollowedRecords.h"
 #include "datalog/RecordCache.h"
 #include "datalog/RecordFilter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ class CViewerSession {
 public:
     // A pass tells its progress after this many cache entries, and after the last one.
     static constexpr std::size_t kProgressStep = 4096;
+    // Records kept room for at the cache's end while following, beyond those that came.
+    static constexpr std::uint32_t kFollowRoom = 1024;
     // Told how far a pass came (records looked at, of all); false asks it to stop.
     using PassProgress = std::function<bool(std::size_t done, std::size_t total)>;
     // Sees each shown record with its time, in index order.
@@ -29,6 +33,8 @@ public:
 
     // Not owned; must outlive the session.
     explicit CViewerSession(IDataLogSource* source);
+    // A session of its own over the file `open` has open (see CDataLogFile's sharing reader).
+    explicit CViewerSession(const CDataLogFile& open);
     CViewerSession(const CViewerSession&) = delete;
     CViewerSession& operator=(const CViewerSession&) = delete;
 
@@ -44,6 +50,11 @@ public:
     // records are made again when next asked for.
     void NoteCacheChanged();
     void ClearCache();
+    // Records a follower read join the cache. When they all come after the cache's last record
+    // and the shown records are current, those the filter lets through are added to the shown
+    // records and their count returned; otherwise nothing (the shown records are made again
+    // when next asked for, and the views must be rebuilt).
+    std::optional<std::size_t> AppendFollowed(const CFollowedRecords& records);
     // The cached indices as runs: "(1 - 3) & (7) & (9 - 10)"; empty for an empty cache.
     const std::string& GetRecordSetText() const { return m_strRecordSet; }
     // The panes' summaries of the file's records and of the cached ones (count, first and last time).

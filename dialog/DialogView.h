@@ -181,6 +181,14 @@ public:
     using RowTextSource = std::function<std::string(int row, int column)>;
     virtual void SetRowSource(int id, int rowCount, RowTextSource text) = 0;
     virtual void RefreshRows(int id) = 0;
+    // A new row count for the same source, rows added or moved by the caller: the selection,
+    // the focused row and the scrolling stay as they were by row number.
+    virtual void SetRowCount(int id, int rowCount) = 0;
+    // The first row in view, and how many rows the view shows whole.
+    virtual int GetTopRow(int id) const = 0;
+    virtual int GetVisibleRowCount(int id) const = 0;
+    // Scrolls so that `row` is the first row in view, as far as the rows below it allow.
+    virtual void ScrollRowToTop(int id, int row) = 0;
 
     // Combo boxes.
     virtual void ClearItems(int id) = 0;

@@ -44,6 +44,9 @@ inline constexpr int kCount = 1080;
 inline constexpr int kClearAndAdd = 1079;
 inline constexpr int kAdd = 1078;
 inline constexpr int kClearCache = 1077;
+// Following the file as it grows, every so many seconds.
+inline constexpr int kFollow = 1093;
+inline constexpr int kFollowInterval = 1094;
 }  // namespace read_page_ids
 
 namespace data_view_ids {

@@ -22,11 +22,13 @@ done
 
 sim_pids=()
 trap 'for p in "${sim_pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done' EXIT
-# start_panel CARD PORT LOG: on PORT when that is free, else on any free port; sets $endpoint.
+# start_panel CARD PORT LOG [OPTION...]: on PORT when that is free, else on any free port;
+# sets $endpoint.
 start_panel() {
   local card=$1 preferred=$2 log=$3 pid= port
+  shift 3
   for port in "$preferred" 0; do
-    build/sim/qor-panel-sim --card "$card" --port "$port" >"$log" 2>&1 &
+    build/sim/qor-panel-sim --card "$card" --port "$port" "$@" >"$log" 2>&1 &
     pid=$!
     for _ in $(seq 1 50); do
       grep -q '^listening on' "$log" && break
@@ -45,10 +47,10 @@ start_panel() {
   sim_pids+=("$pid")
   endpoint=$(sed -n 's/^listening on \([0-9.]*:[0-9]*\).*/\1/p' "$log" | head -n1)
 }
-start_panel "$demo/card" 10001 "$demo/panel-sim.log"
+start_panel "$demo/card" 10001 "$demo/panel-sim.log" --grow-log DATALOG.CSV --grow-every-ms 1000
 address=${endpoint%:*}
 port=${endpoint##*:}
-echo "demo: emulated panel at $endpoint, card $demo/card"
+echo "demo: emulated panel at $endpoint, card $demo/card, DATALOG.CSV growing by a record a second"
 start_panel "$demo/card2" 10002 "$demo/panel-sim-2.log"
 address2=${endpoint%:*}
 port2=${endpoint##*:}

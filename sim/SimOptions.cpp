@@ -1,5 +1,6 @@
 #include "sim/SimOptions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -27,11 +28,15 @@ const char* SimUsage()
            "                     [--build B]\n"
            "                     [--delay-ms N] [--drop-every N] [--garbage-every N] [--torn-every N]\n"
            "                     [--close-after N] [--extra-reply-every N] [--card-status CODE] [--result NAME=CODE]...\n"
-           "                     [--short-reads N] [--open-short-by N] [--endless-listing]\n";
+           "                     [--short-reads N] [--open-short-by N] [--endless-listing]\n"
+           "                     [--grow-log NAME [--grow-every-ms N]]\n"
+           "  --grow-log NAME      append a record to the data-log file NAME on the card (relative to\n"
+           "                       DIR) every --grow-every-ms N milliseconds (default 1000)\n";
 }
 
 bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::string& error)
 {
+    bool growEveryGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--endless-listing") {
@@ -97,11 +102,25 @@ bool ParseSimOptions(std::span<const std::string> args, SimOptions& o, std::stri
         } else if (arg == "--open-short-by") {
             ok = number(0, 0xFFFFFFFFLL);
             o.cardFaults.openShortBy = static_cast<std::uint32_t>(n);
+        } else if (arg == "--grow-log") {
+            const std::filesystem::path name(value);
+            ok = !name.empty() && name.is_relative() &&
+                 std::none_of(name.begin(), name.end(), [](const std::filesystem::path& part) { return part == ".."; });
+            if (ok) o.growLog = name;
+            else error = "bad value for --grow-log (a file on the card, relative to its folder): " + value;
+        } else if (arg == "--grow-every-ms") {
+            ok = number(1, 86400000);
+            o.growEvery = std::chrono::milliseconds(n);
+            growEveryGiven = true;
         } else {
             error = "unknown option: " + arg;
             ok = false;
         }
         if (!ok) return false;
+    }
+    if (growEveryGiven && o.growLog.empty()) {
+        error = "--grow-every-ms needs --grow-log NAME";
+        return false;
     }
     if (o.card.empty()) {
         error = "--card DIR is required";

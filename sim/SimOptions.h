@@ -4,6 +4,7 @@
 #include "dorrel/PanelServer.h"
 #include "sim/CardSession.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -20,6 +21,9 @@ struct SimOptions {
     PanelIdentity identity;
     dorrel::FaultPlan faults;
     CardFaults cardFaults;
+    // A data-log file on the card, relative to its folder, that grows by a record every growEvery.
+    std::filesystem::path growLog;
+    std::chrono::milliseconds growEvery{1000};
 };
 
 // False with the reason in `error` for an unknown option, a bad value or a missing --card.

@@ -3,11 +3,13 @@
 #include "dorrel/PanelServer.h"
 #include "sim/CardFolder.h"
 #include "sim/CardSession.h"
+#include "sim/LogGrower.h"
 #include "sim/SimOptions.h"
 #include "sim/tftp/TftpServer.h"
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <signal.h>
 #include <string>
 #include <vector>
@@ -65,7 +67,17 @@ int main(int argc, char** argv)
         std::printf("listening on %s:%u\n", o.listen.c_str(), panel.GetPort());
     std::fflush(stdout);
 
+    // Started after the signals were blocked, so that its thread leaves them to sigsuspend.
+    std::unique_ptr<qorsim::LogGrower> grower;
+    if (!o.growLog.empty()) {
+        grower = std::make_unique<qorsim::LogGrower>(o.card / o.growLog, o.growEvery);
+        grower->Start([](const std::string& reason) {
+            std::fprintf(stderr, "qor-panel-sim: the log grows no more: %s\n", reason.c_str());
+        });
+    }
+
     while (!g_stop) sigsuspend(&previous);
+    if (grower) grower->Stop();
     tftp.Stop();
     panel.Stop();
     return 0;

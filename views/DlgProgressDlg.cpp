@@ -18,11 +18,19 @@ int BarValue(std::uint32_t value)
 // The busy animation's bar: 0 to 100, stepped by one and starting over after the end.
 constexpr int kBusyRange = 100;
 
+int g_nLiving = 0;
+
 }  // namespace
+
+bool CDlgProgressDlg::AnyAlive()
+{
+    return g_nLiving > 0;
+}
 
 CDlgProgressDlg::CDlgProgressDlg(qor::IDialogView& owner, std::string_view title, bool bPlainBar)
     : m_pOwner(&owner), m_strTitle(title), m_bPlainBar(bPlainBar)
 {
+    ++g_nLiving;
     m_pOwner->EnableWindow(false);
     m_pWindow = m_pOwner->OpenModeless(qor::ProgressTemplate(), *this);
     // Opening a window can give the owner back its input; it stays out of the user's reach.
@@ -32,6 +40,7 @@ CDlgProgressDlg::CDlgProgressDlg(qor::IDialogView& owner, std::string_view title
 CDlgProgressDlg::~CDlgProgressDlg()
 {
     CloseProgress();
+    --g_nLiving;
 }
 
 void CDlgProgressDlg::OnInitDialog()

@@ -55,6 +55,9 @@ public:
     void CloseProgress();
     // The window is open.
     bool IsOpen() const { return m_pWindow != nullptr; }
+    // Some work on this thread has a progress window (open or closing) and may be walking
+    // the cache while it handles events: what would change the cache must wait.
+    static bool AnyAlive();
 
     void OnInitDialog() override;
     void OnCommand(int id) override;

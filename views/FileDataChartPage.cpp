@@ -57,6 +57,12 @@ void CFileDataChartPage::OnDeferred(int code)
     }
 }
 
+void CFileDataChartPage::OnRecordsAppended(bool bActive)
+{
+    m_pSession->SetGraphViewDirty(true);
+    if (bActive) View().PostDeferred(kViewRefresh);
+}
+
 void CFileDataChartPage::OnTimer(int timerId)
 {
     if (m_pChartDlg) m_pChartDlg->OnTimer(timerId);

@@ -36,6 +36,7 @@ public:
 
     SHEET_BUTTONS GetSheetButtons() const override;
     void OnSheetCommand(int id) override;
+    void OnRecordsAppended(bool bActive) override;
 
     // The chart window; nullptr until the page was first shown.
     CFileDataChartDlg* ChartDlg() const { return m_pChartDlg.get(); }

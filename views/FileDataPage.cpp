@@ -155,9 +155,22 @@ void CFileDataPage::OnSetActive()
 
 void CFileDataPage::OnDeferred(int code)
 {
-    if (code != kViewRefresh || !m_pSession->IsDataViewDirty()) return;
+    if (code != kViewRefresh) return;
+    if (!m_pSession->IsDataViewDirty()) {
+        AppendRows();
+        return;
+    }
     // A load the user stopped shows what it had; the next activation loads again.
     if (LoadRecords()) m_pSession->SetDataViewDirty(false);
+}
+
+void CFileDataPage::OnRecordsAppended(bool bActive)
+{
+    if (!bActive) return;
+    if (m_pSession->IsDataViewDirty())
+        View().PostDeferred(kViewRefresh);
+    else
+        AppendRows();
 }
 
 SHEET_BUTTONS CFileDataPage::GetSheetButtons() const
@@ -181,6 +194,7 @@ bool CFileDataPage::LoadRecords()
 {
     m_rows.clear();
     m_order.clear();
+    m_bSorted = false;
     ShowRows();
     // A rebuild shows the rows in cache order.
     View().ShowSortIndicator(kList, -1, true);
@@ -232,7 +246,98 @@ bool CFileDataPage::LoadRecords()
     // greyed, and would draw it twice.
     ShowRows();
     FitColumns(candidates);
+    m_widest = std::move(candidates);
     return complete;
+}
+
+CFileDataPage::SortKey CFileDataPage::SortKeyOfRow(int row) const
+{
+    return MakeSortKey(FieldOfRecord(m_rows[static_cast<std::size_t>(row)], static_cast<std::size_t>(m_nSortColumn)));
+}
+
+bool CFileDataPage::SortsBefore(int a, int b) const
+{
+    if (m_nSortColumn == kIndexColumn || m_nSortColumn == kTimeColumn) {
+        const std::uint32_t x = m_rows[static_cast<std::size_t>(a)];
+        const std::uint32_t y = m_rows[static_cast<std::size_t>(b)];
+        return m_bNumbersAscending ? x < y : y < x;
+    }
+    return CompareRows(SortKeyOfRow(a), SortKeyOfRow(b)) < 0;
+}
+
+void CFileDataPage::AppendRows()
+{
+    const std::span<const std::uint32_t> shown = m_pSession->ShownRecords();
+    if (shown.size() <= m_rows.size()) return;
+    qor::IDialogView& view = View();
+    const int oldCount = GetRowCount();
+    const int top = view.GetTopRow(kList);
+    const bool atEnd = oldCount == 0 || top + view.GetVisibleRowCount(kList) >= oldCount;
+
+    const auto first = static_cast<int>(m_rows.size());
+    m_rows.insert(m_rows.end(), shown.begin() + first, shown.end());
+    const auto newCount = static_cast<int>(m_rows.size());
+    // Where each new row goes among the old ones: after those it does not sort before, as a
+    // stable sort of all of them would put it. Without a sort they all go at the end.
+    std::vector<int> added(static_cast<std::size_t>(newCount - first));
+    for (std::size_t i = 0; i < added.size(); ++i) added[i] = first + static_cast<int>(i);
+    std::vector<std::size_t> places(added.size(), m_order.size());
+    if (m_bSorted) {
+        SortRowOrder(added, [this](int a, int b) { return SortsBefore(a, b) ? -1 : (SortsBefore(b, a) ? 1 : 0); });
+        for (std::size_t i = 0; i < added.size(); ++i)
+            places[i] = static_cast<std::size_t>(
+                std::upper_bound(m_order.begin(), m_order.end(), added[i],
+                                 [this](int row, int other) { return SortsBefore(row, other); }) -
+                m_order.begin());
+    }
+    std::vector<int> order;
+    order.reserve(m_rows.size());
+    std::size_t next = 0;
+    for (std::size_t p = 0; p <= m_order.size(); ++p) {
+        while (next < added.size() && places[next] == p) order.push_back(added[next++]);
+        if (p < m_order.size()) order.push_back(m_order[p]);
+    }
+    // An old row's place grows by the new rows put before it.
+    const auto moved = [&places](int row) {
+        return row + static_cast<int>(std::upper_bound(places.begin(), places.end(), static_cast<std::size_t>(row)) -
+                                      places.begin());
+    };
+    std::vector<int> selected;
+    for (int r = view.GetNextSelectedRow(kList, -1); r >= 0; r = view.GetNextSelectedRow(kList, r)) selected.push_back(r);
+    const int focused = view.GetFocusedRow(kList);
+    m_order = std::move(order);
+
+    view.SetRowCount(kList, newCount);
+    if (m_bSorted) {
+        for (const int r : selected) view.SelectRow(kList, r, false);
+        for (const int r : selected) view.SelectRow(kList, moved(r), true);
+        if (focused >= 0 && focused < oldCount) view.SetFocusedRow(kList, moved(focused));
+    }
+    if (atEnd)
+        view.EnsureRowVisible(kList, newCount - 1);
+    else if (m_bSorted && moved(top) != top)
+        view.ScrollRowToTop(kList, moved(top));
+    view.RefreshRows(kList);
+
+    // A new row wider than the column's widest text widens the column.
+    m_widest.resize(m_headers.size());
+    for (std::size_t c = 0; c < m_headers.size(); ++c) {
+        std::vector<std::string>& texts = m_widest[c];
+        std::size_t widest = 0;
+        for (const std::string& t : texts) widest = std::max(widest, t.size());
+        bool wider = false;
+        for (int row = first; row < newCount; ++row) {
+            const std::uint32_t index = m_rows[static_cast<std::size_t>(row)];
+            std::string text = c == kIndexColumn  ? std::to_string(index)
+                               : c == kTimeColumn ? TimeText(index)
+                                                  : std::string(FieldOfRecord(index, c));
+            if (text.size() <= widest) continue;
+            widest = text.size();
+            texts.push_back(std::move(text));
+            wider = true;
+        }
+        if (wider) view.FitColumnToTexts(kList, static_cast<int>(c), texts);
+    }
 }
 
 void CFileDataPage::ShowRows()
@@ -258,8 +363,13 @@ std::string CFileDataPage::TimeText(std::uint32_t index) const
 
 std::string_view CFileDataPage::FieldOfRow(int row, int column) const
 {
+    return FieldOfRecord(RecordIndexOfRow(row), static_cast<std::size_t>(column));
+}
+
+std::string_view CFileDataPage::FieldOfRecord(std::uint32_t index, std::size_t column) const
+{
     const CRecordCache& cache = m_pSession->Cache();
-    const auto it = cache.Find(RecordIndexOfRow(row));
+    const auto it = cache.Find(index);
     if (it == cache.end()) return {};
     const CRecordView record = *it;
     return static_cast<std::size_t>(column) < record.FieldCount() ? record.Field(static_cast<std::size_t>(column))
@@ -308,6 +418,7 @@ void CFileDataPage::OnColumnClick(int column)
     if (GetRowCount() < 2 || column < 0) return;
     m_bNumbersAscending = !m_bNumbersAscending;
     m_nSortColumn = column;
+    m_bSorted = true;
     qor::IDialogView& view = View();
     const int selected = view.GetNextSelectedRow(kList, -1);
     const int selectedRow = selected >= 0 && selected < GetRowCount() ? m_order[static_cast<std::size_t>(selected)] : -1;

@@ -34,10 +34,17 @@ public:
     void OnListNotify(int id, const qor::ListNotify& notify) override;
     SHEET_BUTTONS GetSheetButtons() const override;
     void OnSheetCommand(int id) override;
+    // The page shows: the new rows join the table at once.
+    void OnRecordsAppended(bool bActive) override;
 
     // Rebuilds the table from the session's shown records, in cache order. False when the user
     // stopped it: the table then holds the rows loaded until then.
     bool LoadRecords();
+    // Adds the rows of the records the session shows beyond those of the table, after a
+    // follower added records at the cache's end: in place when a sort is in force, else at the
+    // end. A table scrolled to its end stays at its end; otherwise the rows in view and the
+    // selection stay with their records.
+    void AppendRows();
     // A click on the header of `column`.
     void OnColumnClick(int column);
     // Asks for a file and writes the table into it.
@@ -53,6 +60,8 @@ public:
     // descending; clear, both the other way.
     bool m_bNumbersAscending = false;
     int m_nSortColumn = 0;
+    // A column click ordered the rows; a rebuild shows them in cache order again.
+    bool m_bSorted = false;
 
 private:
     // What a sort compares of one row, worked out once and not at every comparison: its text
@@ -67,12 +76,17 @@ private:
 
     std::uint32_t RecordIndexOfRow(int row) const { return m_rows[static_cast<std::size_t>(m_order[static_cast<std::size_t>(row)])]; }
     std::string_view FieldOfRow(int row, int column) const;
+    std::string_view FieldOfRecord(std::uint32_t index, std::size_t column) const;
     std::string TimeText(std::uint32_t index) const;
     static SortKey MakeSortKey(std::string_view text);
     static int CompareNumbers(const SortKey& a, const SortKey& b);
     int CompareRows(const SortKey& a, const SortKey& b) const;
     void ShowRows();
     void FitColumns(const std::vector<std::vector<std::string>>& candidates);
+    // Whether row number a sorts before row number b under the sort in force.
+    bool SortsBefore(int a, int b) const;
+    // What row number `row` (a place in m_rows) compares by in the sort column.
+    SortKey SortKeyOfRow(int row) const;
     std::string ExportHeadLines();
     // The export's lines after the head; false from the first failed write on.
     bool WriteCsvRows(CReplacingFile& file);
@@ -84,4 +98,6 @@ private:
     std::vector<std::uint32_t> m_rows;
     // The row numbers in the order shown.
     std::vector<int> m_order;
+    // The texts each column was last sized by.
+    std::vector<std::vector<std::string>> m_widest;
 };

@@ -7,7 +7,13 @@ using namespace qor::sheet_ids;
 CFileDataSheet::CFileDataSheet(std::string strTitle, std::vector<std::unique_ptr<CViewerPage>> pages)
     : CPropertySheet(kTabControl), m_strTitle(std::move(strTitle)), m_pages(std::move(pages))
 {
-    for (const auto& page : m_pages) AddPage(*page);
+    for (const auto& page : m_pages) {
+        AddPage(*page);
+        page->SetAppendedNotifier([this] {
+            const CViewerPage* active = ActiveViewerPage();
+            for (const auto& each : m_pages) each->OnRecordsAppended(each.get() == active);
+        });
+    }
 }
 
 void CFileDataSheet::OnInitDialog()

@@ -5,6 +5,7 @@
 
 #include "dialog/PropertySheet.h"
 
+#include <functional>
 #include <string>
 
 class CViewerSession;
@@ -27,7 +28,19 @@ public:
     virtual SHEET_BUTTONS GetSheetButtons() const { return {}; }
     // Print (1009), the graph type (1026) or Export (2003) was clicked while this page was active.
     virtual void OnSheetCommand(int /*id*/) {}
+    // Records a follower read joined the cache (after the session's AppendFollowed).
+    virtual void OnRecordsAppended(bool /*bActive*/) {}
+    // How a page tells every page of its sheet that records were appended; set by the sheet.
+    void SetAppendedNotifier(std::function<void()> notify) { m_notifyAppended = std::move(notify); }
 
 protected:
+    void NotifyRecordsAppended()
+    {
+        if (m_notifyAppended) m_notifyAppended();
+    }
+
     CViewerSession* m_pSession;
+
+private:
+    std::function<void()> m_notifyAppended;
 };

@@ -3,6 +3,7 @@
 #include "dialog/ui/FileDropTarget.h"
 #include "dialog/ui/GridCtrl.h"
 #include "dialog/ui/IpAddressCtrl.h"
+#include "dialog/ui/VirtualListCtrl.h"
 #include "dialog/ui/WxText.h"
 #include "resources/AppIcon.h"
 
@@ -101,6 +102,12 @@ CWxDialogView::~CWxDialogView()
     if (m_behaviour != nullptr) m_behaviour->AttachView(nullptr);
     m_behaviour = nullptr;
     m_timers.clear();
+    // A virtual list of a window deleted later could still paint, asking for rows of a
+    // behaviour that is gone.
+    if (m_dialog)
+        for (const ControlRow& row : m_controls->Template().controls)
+            if (row.kind == ControlKind::ListView)
+                if (auto* list = dynamic_cast<CVirtualListCtrl*>(m_controls->Control(row.id))) list->SetSource(0, {});
     for (; m_waitCursor > 0; --m_waitCursor) wxEndBusyCursor();
     // Deferred calls still queued on the window find the view gone (Later). Deleting them
     // here instead would leave the window in the application's list of handlers with

@@ -110,6 +110,10 @@ public:
     void SetFindColumn(int id, int column) override;
     void SetRowSource(int id, int rowCount, RowTextSource text) override;
     void RefreshRows(int id) override;
+    void SetRowCount(int id, int rowCount) override;
+    int GetTopRow(int id) const override;
+    int GetVisibleRowCount(int id) const override;
+    void ScrollRowToTop(int id, int row) override;
 
     void ClearItems(int id) override;
     int AddItem(int id, std::string_view text) override;

@@ -377,4 +377,39 @@ void CWxDialogView::RefreshRows(int id)
     if (auto* list = Get<CVirtualListCtrl>(id)) list->Refresh();
 }
 
+void CWxDialogView::SetRowCount(int id, int rowCount)
+{
+    Quiet quiet(*this);
+    if (auto* list = Get<CVirtualListCtrl>(id)) {
+        list->SetItemCount(std::max(rowCount, 0));
+        list->Refresh();
+    }
+}
+
+int CWxDialogView::GetTopRow(int id) const
+{
+    const auto* list = Get<wxListCtrl>(id);
+    return list != nullptr ? static_cast<int>(list->GetTopItem()) : 0;
+}
+
+int CWxDialogView::GetVisibleRowCount(int id) const
+{
+    const auto* list = Get<wxListCtrl>(id);
+    return list != nullptr ? list->GetCountPerPage() : 0;
+}
+
+void CWxDialogView::ScrollRowToTop(int id, int row)
+{
+    Quiet quiet(*this);
+    auto* list = Get<wxListCtrl>(id);
+    if (list == nullptr || row < 0 || row >= list->GetItemCount()) return;
+    // Making a row visible scrolls as little as it can: a row below the view ends up at its
+    // bottom, one above at its top. So the row a page further down is shown first.
+    if (row > list->GetTopItem()) {
+        const long last = std::min<long>(row + std::max(list->GetCountPerPage(), 1) - 1, list->GetItemCount() - 1);
+        list->EnsureVisible(last);
+    }
+    list->EnsureVisible(row);
+}
+
 }  // namespace qor::ui

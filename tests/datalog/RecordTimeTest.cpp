@@ -103,4 +103,20 @@ TEST(RecordTimeTicksTest, CountsHundredNanosecondsFrom1601AndRefusesWhatIsNoTime
         EXPECT_FALSE(RecordTimeTicks(bad)) << bad.wYear << "-" << bad.wMonth << "-" << bad.wDay;
 }
 
+TEST(RecordTimeTicksTest, TurnsBackIntoTheTimeWithItsDayOfTheWeek)
+{
+    for (const SYSTEMTIME& t : {SYSTEMTIME{1601, 1, 1, 1, 0, 0, 0, 0}, SYSTEMTIME{2020, 2, 6, 29, 23, 59, 59, 999},
+                                SYSTEMTIME{2021, 3, 1, 1, 0, 0, 0, 0}, SYSTEMTIME{2100, 3, 1, 1, 12, 30, 5, 40},
+                                SYSTEMTIME{30827, 12, 5, 31, 23, 59, 59, 999}}) {
+        const std::optional<std::int64_t> ticks = RecordTimeTicks(t);
+        ASSERT_TRUE(ticks) << t.wYear;
+        EXPECT_EQ(RecordTimeFromTicks(*ticks), t) << t.wYear << "-" << t.wMonth << "-" << t.wDay;
+    }
+    // Below a millisecond is cut off, not rounded.
+    EXPECT_EQ(RecordTimeFromTicks(*RecordTimeTicks({2021, 2, 1, 1, 0, 0, 0, 0}) + 9'999),
+              (SYSTEMTIME{2021, 2, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(RecordTimeFromTicks(-1), SYSTEMTIME{});
+    EXPECT_EQ(RecordTimeFromTicks(*RecordTimeTicks({30827, 12, 5, 31, 23, 59, 59, 999}) + 10'000), SYSTEMTIME{});
+}
+
 }  // namespace

@@ -159,3 +159,42 @@ TEST(ViewerSession, TimesShowMillisecondsWhenTheFirstRecordHasThem)
 }
 
 }  // namespace
+
+namespace {
+
+CFollowedRecords Followed(std::uint32_t first, std::uint32_t last)
+{
+    CFollowedRecords records;
+    for (std::uint32_t i = first; i <= last; ++i) records.Add(i, logtest::RecordLine(i));
+    return records;
+}
+
+}  // namespace
+
+TEST(ViewerSession, FollowedRecordsAtTheEndJoinTheShownRecordsWithoutANewPass)
+{
+    Session s(LogText(12));
+    s.Read(ReadMode::First, 5);
+    CRecordFilter hideSeven;
+    hideSeven.m_bEnabled = true;
+    hideSeven.m_conditions = {{0, false, TagCondition::kNumeric, kConditionEqual, 7, 0}};
+    s.session.SetFilter(hideSeven);
+    EXPECT_EQ(s.Shown(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+
+    EXPECT_EQ(s.session.AppendFollowed(Followed(6, 8)), std::optional<std::size_t>(2));
+    const auto shown = s.session.ShownRecords();
+    EXPECT_EQ(std::vector<std::uint32_t>(shown.begin(), shown.end()), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 8}));
+    EXPECT_EQ(s.Shown(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 8}));
+    EXPECT_EQ(s.session.GetRecordSetText(), "(1 - 8)");
+    EXPECT_EQ(s.session.Cache().Back().Field(2), "0000008");
+
+    // Records that land before the cache's last one (a read went further meanwhile) make the
+    // shown records again; one cached already stays as it was.
+    s.Read(ReadMode::AtIndex, 1, 12);
+    EXPECT_EQ(s.Shown().back(), 12u);
+    CFollowedRecords late = Followed(8, 9);
+    EXPECT_EQ(s.session.AppendFollowed(late), std::nullopt);
+    EXPECT_EQ(s.Shown(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 8, 9, 12}));
+    EXPECT_EQ(s.session.GetRecordSetText(), "(1 - 9) & (12)");
+    EXPECT_EQ(s.session.Cache().Size(), 10u);
+}

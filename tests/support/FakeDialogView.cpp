@@ -800,7 +800,10 @@ int FakeDialogView::GetFocusedRow(int id) const
 
 void FakeDialogView::EnsureRowVisible(int id, int row)
 {
-    RowOk(Of(id, ControlKind::ListView, "EnsureRowVisible"), row, "EnsureRowVisible");
+    Control& list = Of(id, ControlKind::ListView, "EnsureRowVisible");
+    if (!RowOk(list, row, "EnsureRowVisible")) return;
+    if (row < list.topRow) list.topRow = row;
+    if (row >= list.topRow + list.visibleRows) list.topRow = row - list.visibleRows + 1;
 }
 
 void FakeDialogView::SortRows(int id, const std::function<int(std::int64_t, std::int64_t)>& compare)
@@ -846,12 +849,43 @@ void FakeDialogView::SetRowSource(int id, int rowCount, RowTextSource text)
     if (list.source == nullptr) return;
     list.rows.assign(static_cast<std::size_t>(std::max(0, rowCount)), ListRow{});
     list.focusedRow = -1;
+    list.topRow = 0;
     list.rowSource = std::move(text);
 }
 
 void FakeDialogView::RefreshRows(int id)
 {
     OfList(id, true, "RefreshRows");
+}
+
+void FakeDialogView::SetRowCount(int id, int rowCount)
+{
+    Control& list = OfList(id, true, "SetRowCount");
+    list.rows.resize(static_cast<std::size_t>(std::max(0, rowCount)));
+    if (list.focusedRow >= rowCount) list.focusedRow = -1;
+    list.topRow = std::max(0, std::min(list.topRow, rowCount - list.visibleRows));
+}
+
+int FakeDialogView::GetTopRow(int id) const
+{
+    return Of(id, ControlKind::ListView, "GetTopRow").topRow;
+}
+
+int FakeDialogView::GetVisibleRowCount(int id) const
+{
+    return Of(id, ControlKind::ListView, "GetVisibleRowCount").visibleRows;
+}
+
+void FakeDialogView::ScrollRowToTop(int id, int row)
+{
+    Control& list = Of(id, ControlKind::ListView, "ScrollRowToTop");
+    if (!RowOk(list, row, "ScrollRowToTop")) return;
+    list.topRow = std::max(0, std::min(row, static_cast<int>(list.rows.size()) - list.visibleRows));
+}
+
+void FakeDialogView::SetVisibleRowCount(int id, int rows)
+{
+    Of(id, ControlKind::ListView, "SetVisibleRowCount").visibleRows = rows;
 }
 
 // ---- combo boxes -------------------------------------------------------------------------

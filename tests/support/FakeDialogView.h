@@ -156,6 +156,12 @@ public:
     void SetFindColumn(int id, int column) override;
     void SetRowSource(int id, int rowCount, RowTextSource text) override;
     void RefreshRows(int id) override;
+    void SetRowCount(int id, int rowCount) override;
+    int GetTopRow(int id) const override;
+    int GetVisibleRowCount(int id) const override;
+    void ScrollRowToTop(int id, int row) override;
+    // How many rows the list shows whole (10 unless set).
+    void SetVisibleRowCount(int id, int rows);
 
     void ClearItems(int id) override;
     int AddItem(int id, std::string_view text) override;
@@ -351,6 +357,8 @@ private:
         std::vector<Column> columns;
         std::vector<ListRow> rows;
         int focusedRow = -1;
+        int topRow = 0;
+        int visibleRows = 10;
         std::vector<std::string> items;
         int selection = -1;
         std::map<int, bool> bold;

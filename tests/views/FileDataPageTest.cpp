@@ -522,3 +522,75 @@ TEST_F(DataViewPage, AnExportThatCannotBeMadeOrWrittenWholeLeavesTheTargetAsItWa
 }
 
 }  // namespace
+
+namespace {
+
+// Records a follower brought, as the session takes them.
+CFollowedRecords FollowedLines(std::uint32_t first, const std::vector<std::string>& lines)
+{
+    CFollowedRecords records;
+    for (std::size_t i = 0; i < lines.size(); ++i) records.Add(first + static_cast<std::uint32_t>(i), lines[i]);
+    return records;
+}
+
+std::vector<std::string> Temps(std::initializer_list<int> temps)
+{
+    std::vector<std::string> lines;
+    int second = 0;
+    for (const int t : temps) lines.push_back(Record("06:36:" + std::to_string(10 + second++), std::to_string(t) + ",n,1"));
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(DataViewPage, FollowedRowsJoinAtTheEndOrInTheirSortedPlaceAndTheViewAndSelectionStay)
+{
+    const std::vector<std::string> eight = Temps({10, 30, 20, 50, 40, 70, 60, 80});
+    struct Case {
+        const char* what;
+        bool sortByTemp;
+        int top;       // the first row in view before, -1 for the end
+        int selected;  // before
+        std::vector<std::string> indices;
+        int topAfter;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {"cache order, at the end", false, -1, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, 8, 1},
+        {"cache order, away from the end", false, 2, 3, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, 2, 3},
+        // Ascending by Temp: 10 20 30 40 50 60 70 80, then 25, 90 and 5 go in their places;
+        // record 2 (30) was the first in view and record 4 (50) was selected.
+        {"sorted, away from the end", true, 2, 4, {"11", "1", "3", "9", "2", "5", "4", "7", "6", "8", "10"}, 4, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(eight);
+        FakeDialogView& page = ShowTable();
+        page.SetVisibleRowCount(kList, 3);
+        if (c.sortByTemp) page.ClickColumn(kList, 2);
+        if (c.top < 0)
+            page.EnsureRowVisible(kList, 7);
+        else
+            page.ScrollRowToTop(kList, c.top);
+        page.ClickRow(kList, c.selected);
+
+        ASSERT_EQ(Session().AppendFollowed(FollowedLines(9, Temps({25, 90, 5}))), std::optional<std::size_t>(3));
+        Page().OnRecordsAppended(true);
+        EXPECT_EQ(Column(page, 0), c.indices);
+        EXPECT_EQ(page.GetTopRow(kList), c.topAfter);
+        EXPECT_EQ(page.GetNextSelectedRow(kList, -1), c.selectedAfter);
+        EXPECT_EQ(page.GetNextSelectedRow(kList, c.selectedAfter), -1);
+        EXPECT_EQ(page.SortIndicator(kList).column, c.sortByTemp ? 2 : -1);
+    }
+
+    // Records that come while another page shows join the table when it shows again, in the
+    // sort in force, without a rebuild; a wider text widens its column.
+    Sheet().ClickTab(kTabControl, 0);
+    ASSERT_EQ(Session().AppendFollowed(FollowedLines(12, {Record("06:37:00", "45,a longer note than any,1")})),
+              std::optional<std::size_t>(1));
+    Page().OnRecordsAppended(false);
+    FakeDialogView& page = ShowTable();
+    EXPECT_EQ(Column(page, 0), (std::vector<std::string>{"11", "1", "3", "9", "2", "5", "12", "4", "7", "6", "8", "10"}));
+    EXPECT_EQ(page.SortIndicator(kList).column, 2);
+    EXPECT_EQ(page.ColumnFitTexts(kList, 3).back(), "a longer note than any");
+}

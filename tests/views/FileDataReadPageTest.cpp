@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -391,3 +393,84 @@ TEST(ReadDataPageWithoutPanel, APanelThatGoesAwayDuringAReadIsReportedOnceAndThe
 }
 
 }  // namespace
+
+namespace {
+
+class FollowingReadDataPage : public ReadDataPage {
+protected:
+    CFileDataReadPage& Behaviour() const { return dynamic_cast<CFileDataReadPage&>(m_sheet->GetPage(0)); }
+
+    // Has the follower look now, then lets the page's timer take what it found until `done`,
+    // for ten seconds at most.
+    template <class Done>
+    void LookUntil(Done done)
+    {
+        Behaviour().LookNow();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && Behaviour().IsFollowing() && std::chrono::steady_clock::now() < until) {
+            m_page->FireTimer(CFileDataReadPage::kFollowTimer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(FollowingReadDataPage, AnIntervalOutsideOneToThreeThousandSixHundredSecondsIsRefused)
+{
+    Open(7);
+    EXPECT_EQ(m_page->GetText(kFollowInterval), "5");
+    EXPECT_FALSE(m_page->IsChecked(kFollow));
+    for (const char* interval : {"", "0", "3601", "0000", "99999999999"}) {
+        m_prompts.Clear();
+        m_page->Type(kFollowInterval, interval);
+        m_page->Click(kFollow);
+        ASSERT_EQ(m_prompts.Messages().size(), 1u) << interval;
+        EXPECT_EQ(m_prompts.Messages()[0].text, "Enter a follow interval from 1 to 3600 seconds.");
+        EXPECT_EQ(m_page->GetFocus(), kFollowInterval) << interval;
+        EXPECT_FALSE(m_page->IsChecked(kFollow)) << interval;
+        EXPECT_FALSE(Behaviour().IsFollowing()) << interval;
+    }
+    m_page->Type(kFollowInterval, " 3600 ");
+    m_page->Click(kFollow);
+    EXPECT_TRUE(Behaviour().IsFollowing());
+    EXPECT_FALSE(m_page->IsEnabled(kFollowInterval));
+    m_page->Click(kFollow);
+    EXPECT_FALSE(Behaviour().IsFollowing());
+    EXPECT_TRUE(m_page->IsEnabled(kFollowInterval));
+}
+
+TEST_F(FollowingReadDataPage, NewRecordsJoinTheCacheAndPanesAndAShorterFileStopsItWithOneMessage)
+{
+    Open(7);
+    m_page->Click(kFollow);
+    ASSERT_TRUE(Behaviour().IsFollowing());
+    m_panel.Write("LOG1.CSV", LogText(9));
+    LookUntil([this] { return m_session.Cache().Size() == 9; });
+    EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 9)");
+    const std::string last = "Tue, Oct 08, 2019, 06:36:20";
+    EXPECT_EQ(m_page->GetText(kFilePane), Pane(9, "Tue, Oct 08, 2019, 06:35:00", last));
+    EXPECT_EQ(m_page->GetText(kCachePane), Pane(9, "Tue, Oct 08, 2019, 06:35:00", last));
+
+    // A read of the user's own meanwhile; following goes on after it.
+    m_page->Click(kClearCache);
+    m_page->Click(kFirst);
+    m_page->Type(kFirstCount, "2");
+    m_page->Click(kAdd);
+    EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 2)");
+    m_panel.Write("LOG1.CSV", LogText(10));
+    LookUntil([this] { return m_session.Cache().Size() == 3; });
+    EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 2) & (10)");
+    EXPECT_TRUE(m_prompts.Messages().empty());
+
+    m_panel.Write("LOG1.CSV", LogText(6));
+    LookUntil([this] { return !m_prompts.Messages().empty(); });
+    ASSERT_EQ(m_prompts.Messages().size(), 1u);
+    EXPECT_EQ(m_prompts.Messages()[0].text,
+              "LOG1.CSV got shorter: it holds 6 records, and record 10 was read.\n\nFollowing new records stopped. "
+              "The records read stay in the cache.");
+    EXPECT_FALSE(m_page->IsChecked(kFollow));
+    EXPECT_TRUE(m_page->IsEnabled(kFollowInterval));
+    EXPECT_FALSE(Behaviour().IsFollowing());
+    EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 2) & (10)");
+}

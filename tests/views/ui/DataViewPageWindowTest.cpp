@@ -142,3 +142,36 @@ TEST(DataViewPageWindow, ShowsAllRecordsOfTheDemonstrationLogTakesItsKeysAndSort
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataViewPageWindow, AListLeftToBeDeletedAfterItsPageAsksNothingOfThePage)
+{
+    CMemoryDataLogSource source("Date,Time,Temp\n10/08/2019,06:35:00,1\n10/08/2019,06:35:10,2\n");
+    qortest::ScriptedPrompts prompts;
+    CViewerSession session(&source);
+    ASSERT_TRUE(session.Reader().Open("LOG.CSV"));
+    auto sheet = std::make_unique<CFileDataSheet>("Data from LOG.CSV", MakeViewerPages(session, prompts));
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    auto view = qor::ui::OpenModelessDialog(nullptr, qor::FileDataSheetTemplate(), *sheet);
+    ASSERT_TRUE(WaitFor([&] { return view->Window()->IsShownOnScreen(); }));
+    session.Reader().ReadRecords(ReadMode::All, 0);
+    session.NoteCacheChanged();
+    ASSERT_TRUE(sheet->SetActivePage(kDataViewPage));
+    auto* book = dynamic_cast<wxNotebook*>(view->Window()->FindWindow(qor::sheet_ids::kTabControl));
+    auto* list = dynamic_cast<qor::ui::CVirtualListCtrl*>(book->GetPage(kDataViewPage)->FindWindow(kList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 2; }));
+    EXPECT_EQ(list->CellText(1, 2), "2");
+
+    // A modeless window is deleted once the events queued for it are handled: until then a
+    // paint of its list must not reach the pages, which go with the sheet.
+    view.reset();
+    sheet.reset();
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(list->CellText(1, 2), "");
+    Flush();
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/evtloop.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -29,6 +30,8 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 
 using namespace qorguitest;
@@ -228,4 +231,93 @@ TEST_F(DataViewerWindow, ShowsTheLogGrowsWithTheWindowAndReadsAllOfItWithProgres
         << allCachePane;
     EXPECT_EQ(ShownDialog(qor::FileDataSheetTemplate().id), nullptr);
     EXPECT_TRUE(m_main->IsEnabled());
+}
+
+TEST_F(DataViewerWindow, FollowsTheLogAsThePanelAppendsToItIntoTheReadPageAndTheDataView)
+{
+    // Five more records as the panel logs them: the last one again, ten seconds apart (the log
+    // ends in the morning, so no day turns).
+    std::string last;
+    for (const qorsim::DemoLog& log : qorsim::DemoLogs())
+        if (log.name == "DATALOG.CSV") {
+            const std::string text = qorsim::DemoLogText(log);
+            last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        }
+    ASSERT_EQ(last.substr(10, 10), ",08:39:50,");
+    std::string more;
+    for (int k = 1; k <= 5; ++k) {
+        const int seconds = 8 * 3600 + 39 * 60 + 50 + k * 10;
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        more += last.substr(0, 11) + time + last.substr(19);
+    }
+    enum class Step { Opened, Following, DataView, Growing, Done };
+    Step step = Step::Opened;
+    CTemplateDialog* sheet = nullptr;
+    wxNotebook* book = nullptr;
+    wxWindow* readPage = nullptr;
+    qor::ui::CVirtualListCtrl* list = nullptr;
+    int settle = 0;
+    int ticks = 0;
+    std::string lastRow;
+    std::string recordSet;
+    bool atEnd = false;
+    Ticker ticker([&] {
+        if (++ticks > 1500) {
+            ADD_FAILURE() << "the viewer did not get through its steps";
+            if (sheet != nullptr) Press(sheet, qor::kIdCancel);
+            step = Step::Done;
+        }
+        switch (step) {
+        case Step::Opened:
+            sheet = ShownDialog(qor::FileDataSheetTemplate().id);
+            if (sheet == nullptr || !sheet->IsEnabled() || !sheet->IsShownOnScreen() || ++settle < 10) return;
+            book = dynamic_cast<wxNotebook*>(sheet->FindWindow(qor::sheet_ids::kTabControl));
+            readPage = book->GetPage(0);
+            dynamic_cast<wxTextCtrl*>(readPage->FindWindow(kFollowInterval))->ChangeValue("1");
+            sheet->Raise();
+            ClickOn(m_user, readPage->FindWindow(kFollow));
+            step = Step::Following;
+            return;
+        case Step::Following:
+            if (!dynamic_cast<wxCheckBox*>(readPage->FindWindow(kFollow))->GetValue()) return;
+            book->SetSelection(2);
+            step = Step::DataView;
+            return;
+        case Step::DataView:
+            list = dynamic_cast<qor::ui::CVirtualListCtrl*>(book->GetPage(2)->FindWindow(qor::data_view_ids::kList));
+            if (list == nullptr || list->GetItemCount() != 10 || !sheet->IsEnabled()) return;
+            list->EnsureVisible(9);
+            {
+                std::ofstream log(m_card.Path("DATALOG.CSV"), std::ios::binary | std::ios::app);
+                log << more;
+            }
+            step = Step::Growing;
+            return;
+        case Step::Growing:
+            if (list->GetItemCount() != 15) return;
+            lastRow = list->CellText(14, 0);
+            atEnd = list->GetTopItem() + list->GetCountPerPage() >= 15;
+            recordSet = dynamic_cast<wxTextCtrl*>(readPage->FindWindow(kRecordSet))->GetValue().utf8_string();
+            Screenshot("viewer-following", sheet);
+            Press(sheet, qor::kIdCancel);
+            step = Step::Done;
+            return;
+        case Step::Done:
+            return;
+        }
+    });
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        Press(m_main, qor::main_ids::kViewData);
+    }
+    ticker.Stop();
+
+    EXPECT_EQ(step, Step::Done);
+    EXPECT_TRUE(m_prompts.Messages().empty());
+    EXPECT_EQ(lastRow, "150005");
+    EXPECT_TRUE(atEnd);
+    EXPECT_EQ(recordSet, "(149991 - 150005)");
+    EXPECT_EQ(ShownDialog(qor::FileDataSheetTemplate().id), nullptr);
 }
