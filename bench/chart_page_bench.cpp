@@ -12,6 +12,10 @@
 // timed in the page (performance.now, which this browser gives in whole milliseconds) from the
 // move to the end of the style and layout it causes: the line, the legend's values and the
 // points at the nearest record; the mean is the 200 moves' time over 200.
+//
+// Following a growing log: 50 records appended to the cache of 150,000 × 8 and handed to the
+// drawn page (the points built, sent and drawn, the view at its newest record sliding) beside a
+// full RefreshChart to drawn of the same cache, taking turns.
 // Needs a display: run it under xvfb-run.
 
 #include "bench/BenchSummary.h"
@@ -36,6 +40,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -114,6 +119,40 @@ public:
         return std::pair{Milliseconds(returned - start), Milliseconds(*drawn - returned)};
     }
 
+    // Appends `count` records after the cache's last, ten seconds apart, as a follower hands
+    // them on, and has the page draw them: the time until the page holds them, or nothing.
+    std::optional<double> Append(std::uint32_t count)
+    {
+        CFileDataChartDlg* chart = m_chart->ChartDlg();
+        const CRecordView last = m_session.Cache().Back();
+        const std::string line(last.Line());
+        SYSTEMTIME time = CDataLogFile::ParseRecordTime(last);
+        CFollowedRecords records;
+        for (std::uint32_t i = 1; i <= count; ++i) {
+            std::uint32_t seconds = time.wHour * 3600u + time.wMinute * 60u + time.wSecond + i * 10;
+            const std::uint32_t day = time.wDay + seconds / 86400;
+            seconds %= 86400;
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "%02u/%02u/%04u,%02u:%02u:%02u", unsigned{time.wMonth}, day,
+                          unsigned{time.wYear}, seconds / 3600, seconds / 60 % 60, seconds % 60);
+            std::string next = line;
+            std::memcpy(next.data(), stamp, std::strlen(stamp));
+            records.Add(last.Index() + i, next);
+        }
+        const auto start = Clock::now();
+        if (!m_session.AppendFollowed(records) || !chart->AppendNewPoints()) return std::nullopt;
+        // The page's drawing is done when its next script runs.
+        const std::string expected = std::to_string(m_session.ShownRecords().size());
+        if (PageScript("String(qorChart.data[0].length)") != expected) return std::nullopt;
+        return Milliseconds(Clock::now() - start);
+    }
+    // Zooms the chart to its newest tenth, where a follower's user watches.
+    void ZoomToNewest()
+    {
+        PageScript("(function(){var x=qorChart.data[0],n=x.length;qorChart.setScale('x',{min:x[n-1-Math.floor(n/10)],"
+                   "max:x[n-1]});return '';})()");
+    }
+
     struct CursorTimes {
         double median = 0;
         double longest = 0;
@@ -138,6 +177,13 @@ public:
     }
 
 private:
+    std::string PageScript(const std::string& script)
+    {
+        return m_view->PageView(qor::sheet_ids::kTabControl, 1)
+            ->RunWebScript(qor::graph_page_ids::kChart, script)
+            .value_or("<failed>");
+    }
+
     // Runs the loop while the chart loads: the time the page said it has drawn, or nothing when
     // the load ended without it or took more than a minute.
     std::optional<Clock::time_point> WaitForDrawn()
@@ -232,7 +278,50 @@ void BM_RefreshToDrawnBesideBuild(benchmark::State& state)
     }
 }
 
+void BM_AppendFiftyBesideRefresh(benchmark::State& state)
+{
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    Viewer viewer(150'000, 8);
+    if (!viewer.Ok()) {
+        state.SkipWithError("the viewer or its chart page did not come up");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        std::optional<double> append;
+        std::optional<std::pair<double, double>> refresh;
+        const auto appendAtNewest = [&] {
+            viewer.ZoomToNewest();
+            append = viewer.Append(50);
+        };
+        if (round++ % 2 == 0) {
+            appendAtNewest();
+            refresh = viewer.Refresh();
+        } else {
+            refresh = viewer.Refresh();
+            appendAtNewest();
+        }
+        if (!append || !refresh) {
+            state.SkipWithError("the page did not take the points or did not draw");
+            return;
+        }
+        const double rebuild = refresh->first + refresh->second;
+        state.SetIterationTime(*append / 1000.0);
+        state.counters["append_ms"] = *append;
+        state.counters["refresh_ms"] = rebuild;
+        state.counters["append/refresh"] = *append / rebuild;
+    }
+}
+
 }  // namespace
+
+BENCHMARK(BM_AppendFiftyBesideRefresh)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", qorbench::Min, benchmark::StatisticUnit::kTime);
 
 BENCHMARK(BM_RefreshToDrawnBesideBuild)
     ->ArgNames({"records", "tags"})
@@ -252,6 +341,13 @@ int main(int argc, char** argv)
     qorbench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    for (const char* statistic : {"median", "min"})
+        if (reporter.Value("BM_AppendFiftyBesideRefresh", statistic, "append_ms") > 0)
+            std::printf("%-6s following, 50 records to the drawn page of 150,000 x 8 %.1f ms; RefreshChart to drawn "
+                        "%.0f ms; append/refresh %.3f (target 0.05)\n",
+                        statistic, reporter.Value("BM_AppendFiftyBesideRefresh", statistic, "append_ms"),
+                        reporter.Value("BM_AppendFiftyBesideRefresh", statistic, "refresh_ms"),
+                        reporter.Value("BM_AppendFiftyBesideRefresh", statistic, "append/refresh"));
     for (const char* shape : {"records:150000/tags:8", "records:1000000/tags:4"})
         for (const char* statistic : {"median", "min"}) {
             const auto v = [&](const char* counter) { return reporter.Value(shape, statistic, counter); };

@@ -242,22 +242,72 @@ std::int32_t LocalStandardUtcOffset()
     return static_cast<std::int32_t>(standard.value_or(smallest));
 }
 
-bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, ChartSeries& out,
-                      const ChartBuildProgress& progress)
+namespace {
+
+// The chart's tag names, or nothing when the file's first two columns are not Date and Time or
+// it has no tag column.
+std::optional<std::vector<std::string>> ChartTagNames(const CViewerSession& session)
 {
     std::vector<std::string> columns;
     session.Reader().GetColumnNames(columns);
     if (columns.size() <= kFirstTagField || !EqualNoCase(columns[kDateField], "Date") ||
         !EqualNoCase(columns[kTimeField], "Time"))
-        return false;
+        return std::nullopt;
+    return std::vector<std::string>(columns.begin() + kFirstTagField, columns.end());
+}
+
+// Adds the point of one record to `series`, whose names are set.
+void AddChartPoint(ChartSeries& series, const SYSTEMTIME& time, const CRecordView& record, std::int32_t utcOffsetSeconds)
+{
+    const std::optional<std::int64_t> stamp = ChartTimeStamp(time, utcOffsetSeconds);
+    if (!stamp) return;
+    const std::int64_t at = *stamp;
+    series.stamps.push_back(at);
+    for (std::size_t tag = 0; tag < series.names.size(); ++tag) {
+        const std::size_t column = tag + kFirstTagField;
+        const std::string_view field = column < record.FieldCount() ? record.Field(column) : std::string_view{};
+        const double value = ChartValue(field);
+        series.values[tag].push_back(value);
+        // Only a 0 or a 1 can have been "off" or "on".
+        if ((value == 0 || value == 1) && !series.onOff[tag] && IsOnOffText(field)) series.onOff[tag] = true;
+    }
+}
+
+}  // namespace
+
+bool BuildChartSeries(const CViewerSession& session, std::span<const std::uint32_t> indices,
+                      std::int32_t utcOffsetSeconds, ChartSeries& out)
+{
+    std::optional<std::vector<std::string>> names = ChartTagNames(session);
+    if (!names) return false;
+    ChartSeries series;
+    series.names = std::move(*names);
+    series.values.resize(series.names.size());
+    series.onOff.assign(series.names.size(), false);
+    const CRecordCache& cache = session.Cache();
+    for (const std::uint32_t index : indices) {
+        const auto it = cache.Find(index);
+        if (it == cache.end()) continue;
+        const CRecordView record = *it;
+        AddChartPoint(series, CDataLogFile::ParseRecordTime(record), record, utcOffsetSeconds);
+    }
+    out = std::move(series);
+    return true;
+}
+
+bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, ChartSeries& out,
+                      const ChartBuildProgress& progress)
+{
+    std::optional<std::vector<std::string>> names = ChartTagNames(session);
+    if (!names) return false;
 
     const std::size_t records = session.Cache().Size();
-    const std::size_t tags = columns.size() - kFirstTagField;
+    const std::size_t tags = names->size();
     const std::uint64_t total = std::uint64_t{records} * tags;
     if (progress && !progress(0, total)) return false;
 
     ChartSeries series;
-    series.names.assign(columns.begin() + kFirstTagField, columns.end());
+    series.names = std::move(*names);
     const std::size_t points = session.ShownRecords().size();
     series.stamps.reserve(points);
     series.values.resize(tags);
@@ -265,19 +315,7 @@ bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, Ch
     series.onOff.assign(tags, false);
     const bool complete = session.UpdateShownRecords(
         [&](std::size_t done, std::size_t) { return !progress || progress(std::uint64_t{done} * tags, total); },
-        [&](const SYSTEMTIME& time, const CRecordView& record) {
-            const std::optional<std::int64_t> stamp = ChartTimeStamp(time, utcOffsetSeconds);
-            if (!stamp) return;
-            series.stamps.push_back(*stamp);
-            for (std::size_t tag = 0; tag < tags; ++tag) {
-                const std::size_t column = tag + kFirstTagField;
-                const std::string_view field = column < record.FieldCount() ? record.Field(column) : std::string_view{};
-                const double value = ChartValue(field);
-                series.values[tag].push_back(value);
-                // Only a 0 or a 1 can have been "off" or "on".
-                if ((value == 0 || value == 1) && !series.onOff[tag] && IsOnOffText(field)) series.onOff[tag] = true;
-            }
-        });
+        [&](const SYSTEMTIME& time, const CRecordView& record) { AddChartPoint(series, time, record, utcOffsetSeconds); });
     if (!complete || (progress && !progress(total, total))) return false;
     out = std::move(series);
     return true;

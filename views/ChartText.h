@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,10 @@ using ChartBuildProgress = std::function<bool(std::uint64_t done, std::uint64_t 
 // columns are not Date and Time or it has no tag column, or the progress stopped the build.
 bool BuildChartSeries(CViewerSession& session, std::int32_t utcOffsetSeconds, ChartSeries& out,
                       const ChartBuildProgress& progress = {});
+// The series of some of the shown records only (record indices, ascending), as the above
+// makes them; false when the file has no chart, as above.
+bool BuildChartSeries(const CViewerSession& session, std::span<const std::uint32_t> indices,
+                      std::int32_t utcOffsetSeconds, ChartSeries& out);
 // Appends the series text: [{"name":TAG,"data":[[STAMP,VALUE],...]},...].
 void AppendSeriesJson(std::string& out, const ChartSeries& series);
 // Both of the above: appends the series text of the cached records to `out`.

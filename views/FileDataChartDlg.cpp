@@ -139,6 +139,8 @@ bool CFileDataChartDlg::BuildChartData()
             m_packed = PackChartSeries(series);
             m_strSeriesLayout = PackedChartLayoutScript(series, *m_packed);
             m_scales = AssignChartScales(series);
+            m_appended = ChartSeries{};
+            m_nChartedRecords = m_pSession->ShownRecords().size();
             // A zoom kept from earlier that would show none of the new points shows them all.
             const bool zoomed = m_zoomPoint2 > m_zoomPoint1;
             if (zoomed && !series.stamps.empty() &&
@@ -197,8 +199,71 @@ std::string CFileDataChartDlg::PageState() const
     return state;
 }
 
+bool CFileDataChartDlg::AppendNewPoints()
+{
+    if (m_pSession == nullptr) return false;
+    const std::span<const std::uint32_t> shown = m_pSession->ShownRecords();
+    const std::size_t target = shown.size();
+    if (target <= m_nChartedRecords) return true;
+    // The browser handles events while it runs a script, among them the page's own messages,
+    // which come back here: the call in progress sends what there is.
+    if (m_bAppending || m_bLoading || m_bFailed || !m_bDrawn || !m_packed || m_packed->points == 0) return false;
+    ChartSeries more;
+    if (!BuildChartSeries(*m_pSession, shown.subspan(m_nChartedRecords), m_nUtcOffset, more) ||
+        more.names.size() != m_packed->names.size())
+        return false;
+    const std::string title = m_pSession->GetRecordSetText();
+    // The page takes the points only onto as many as it holds, so that sending them again
+    // after an answer that was lost adds nothing twice.
+    std::string script = "window.qorAppendPoints?window.qorAppendPoints({\"from\":" +
+                         std::to_string(m_packed->points + m_appended.stamps.size()) + ",\"title\":";
+    AppendJsonString(script, title);
+    script += ",\"stamps\":[";
+    for (std::size_t i = 0; i < more.stamps.size(); ++i) {
+        if (i > 0) script += ',';
+        script += std::to_string(more.stamps[i]);
+    }
+    script += "],\"values\":[";
+    for (std::size_t tag = 0; tag < more.values.size(); ++tag) {
+        script += tag > 0 ? ",[" : "[";
+        for (std::size_t i = 0; i < more.values[tag].size(); ++i) {
+            if (i > 0) script += ',';
+            AppendChartNumber(script, more.values[tag][i]);
+        }
+        script += ']';
+    }
+    script += "]}):false";
+    m_bAppending = true;
+    const std::optional<std::string> taken = m_view.RunWebScript(m_nWebId, script);
+    m_bAppending = false;
+    if (!taken || *taken != "true") return false;
+    m_strTitle = title;
+    m_nChartedRecords = target;
+    if (m_appended.names.empty()) {
+        m_appended = std::move(more);
+        return true;
+    }
+    m_appended.stamps.insert(m_appended.stamps.end(), more.stamps.begin(), more.stamps.end());
+    for (std::size_t tag = 0; tag < more.values.size(); ++tag) {
+        m_appended.values[tag].insert(m_appended.values[tag].end(), more.values[tag].begin(), more.values[tag].end());
+        m_appended.onOff[tag] = m_appended.onOff[tag] || more.onOff[tag];
+    }
+    return true;
+}
+
 void CFileDataChartDlg::LoadChartPage()
 {
+    // Points appended to the page since the series were packed are packed in, in their places;
+    // the tags keep their lanes and axes until a rebuild.
+    if (m_packed && !m_appended.stamps.empty()) {
+        ChartSeries all = UnpackChartSeries(*m_packed);
+        all.stamps.insert(all.stamps.end(), m_appended.stamps.begin(), m_appended.stamps.end());
+        for (std::size_t tag = 0; tag < all.values.size() && tag < m_appended.values.size(); ++tag)
+            all.values[tag].insert(all.values[tag].end(), m_appended.values[tag].begin(), m_appended.values[tag].end());
+        m_packed = PackChartSeries(all);
+        m_strSeriesLayout = PackedChartLayoutScript(all, *m_packed);
+    }
+    m_appended = ChartSeries{};
     m_strChartType = m_bColumnChart ? "column" : "line";
     m_bLoading = true;
     m_bDrawn = false;

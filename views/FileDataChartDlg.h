@@ -11,6 +11,7 @@
 // loads show their own "Loading Graph..." until they have drawn.
 // Zoom points and hidden series live as long as the window, so a reload or a switch between
 // lines and columns keeps them; a rebuild whose points all lie outside the zoom forgets it.
+// Records a follower adds go to the drawn page as a script call (qorAppendPoints), not a load.
 
 #include "dialog/DialogBehaviour.h"
 #include "views/ChartScales.h"
@@ -76,6 +77,12 @@ public:
     void SaveImage();
     // False when the user stopped it.
     bool BuildChartData();
+    // The shown records beyond those charted, added at the end by a follower, go to the drawn
+    // page without a rebuild; the title follows the record set. False when the page cannot
+    // take them now (not drawn, loading, failed, without points): they stay to be taken later.
+    bool AppendNewPoints();
+    // How many of the session's shown records the chart holds.
+    std::size_t ChartedRecords() const { return m_nChartedRecords; }
     void LoadChartPage();
 
     // Gives up waiting for the page: the viewer takes input again and the loading note goes.
@@ -152,6 +159,10 @@ private:
     bool m_bColumnChart = false;
     std::vector<std::uint16_t> m_hiddenSeries;
     std::vector<ChartScale> m_scales;
+    std::size_t m_nChartedRecords = 0;
+    bool m_bAppending = false;
+    // Points appended to the page since m_packed was made: a reload packs them in.
+    ChartSeries m_appended;
     // The image the page posted, until it is saved; empty when it was no PNG image.
     std::optional<std::string> m_pendingImage;
     bool m_bImagePosted = false;

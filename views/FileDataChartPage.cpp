@@ -54,13 +54,19 @@ void CFileDataChartPage::OnDeferred(int code)
         if (m_pChartDlg->RefreshChart()) m_pSession->SetGraphViewDirty(false);
     } else if (m_pChartDlg->HasFailed()) {
         m_pChartDlg->LoadChartPage();
+    } else {
+        m_pChartDlg->AppendNewPoints();
     }
 }
 
 void CFileDataChartPage::OnRecordsAppended(bool bActive)
 {
-    m_pSession->SetGraphViewDirty(true);
-    if (bActive) View().PostDeferred(kViewRefresh);
+    // A page that is not shown takes them when it shows again.
+    if (!bActive || !m_pChartDlg) return;
+    if (m_pSession->IsGraphViewDirty())
+        View().PostDeferred(kViewRefresh);
+    else
+        m_pChartDlg->AppendNewPoints();
 }
 
 void CFileDataChartPage::OnTimer(int timerId)
@@ -70,7 +76,11 @@ void CFileDataChartPage::OnTimer(int timerId)
 
 void CFileDataChartPage::OnWebNotify(int id, const qor::WebNotify& notify)
 {
-    if (id == qor::graph_page_ids::kChart && m_pChartDlg) m_pChartDlg->OnWebNotify(notify);
+    if (id != qor::graph_page_ids::kChart || !m_pChartDlg) return;
+    m_pChartDlg->OnWebNotify(notify);
+    // Records that came while the page loaded join it once it has drawn.
+    if (!m_pSession->IsGraphViewDirty() && m_pChartDlg->HasDrawn() && !m_pChartDlg->IsLoading())
+        m_pChartDlg->AppendNewPoints();
 }
 
 SHEET_BUTTONS CFileDataChartPage::GetSheetButtons() const

@@ -1,7 +1,8 @@
 #pragma once
 // The Graph View page of the data viewer: hosts the chart window over its whole area and has it
 // rebuilt when the page becomes active after the cache or the filter changed, and loaded again
-// when it could not be drawn the last time. While it is the active page the sheet shows Print
+// when it could not be drawn the last time. Records a follower adds go to the drawn chart while
+// the page shows, or when it shows again. While it is the active page the sheet shows Print
 // and the line/column switch, which act on the chart.
 
 #include "views/FileDataChartDlg.h"

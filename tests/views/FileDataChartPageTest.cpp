@@ -708,3 +708,53 @@ TEST(GraphViewFormats, MillisecondsAddToBothFormats)
 }
 
 }  // namespace
+
+TEST_F(GraphView, FollowedRecordsGoToTheDrawnPageOnceAndWaitWhileItCannotTakeThem)
+{
+    FakeDialogView& page = ShowGraph();
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    std::string answer = "true";
+    page.onWebScript = [&](std::string_view script) -> std::optional<std::string> {
+        if (script.starts_with("window.qorAppendPoints")) return answer;
+        return std::nullopt;
+    };
+    const auto appendScripts = [&] {
+        std::vector<std::string> scripts;
+        for (const std::string& s : page.WebScripts(kChart))
+            if (s.starts_with("window.qorAppendPoints")) scripts.push_back(s);
+        return scripts;
+    };
+    CFollowedRecords records;
+    records.Add(4, "10/08/2019,06:35:58,14.0,off\n");
+
+    // While the page loads it cannot take them: they wait for its "drawn".
+    ASSERT_TRUE(m_session.AppendFollowed(records).has_value());
+    m_chart->OnRecordsAppended(true);
+    EXPECT_TRUE(appendScripts().empty());
+    Drawn(page);
+    ASSERT_EQ(appendScripts().size(), 1u);
+    EXPECT_EQ(appendScripts()[0], "window.qorAppendPoints?window.qorAppendPoints({\"from\":3,\"title\":\"(1 - 4)\","
+                                  "\"stamps\":[1570516558000],\"values\":[[14],[0]]}):false");
+    EXPECT_EQ(chart.ChartedRecords(), 4u);
+    EXPECT_EQ(chart.ChartGetTitle(), "(1 - 4)");
+    EXPECT_EQ(page.WebLoads(kChart), 1);
+
+    // A page that does not take them leaves them to be sent again, once.
+    answer = "false";
+    CFollowedRecords more;
+    more.Add(5, "10/08/2019,06:36:08,14.5,on \n");
+    ASSERT_TRUE(m_session.AppendFollowed(more).has_value());
+    m_chart->OnRecordsAppended(true);
+    EXPECT_EQ(chart.ChartedRecords(), 4u);
+    answer = "true";
+    m_view.ClickTab(kTabControl, 0);
+    ShowGraph();
+    ASSERT_EQ(appendScripts().size(), 3u);
+    EXPECT_NE(appendScripts()[2].find("\"stamps\":[1570516568000]"), std::string::npos);
+    EXPECT_EQ(chart.ChartedRecords(), 5u);
+    EXPECT_EQ(page.WebLoads(kChart), 1);
+
+    // A new page serves the appended points with the others.
+    chart.ToggleChartType();
+    EXPECT_NE(Text(page.FetchWeb(kChart, "series.js")).find("\"points\":5"), std::string::npos);
+}

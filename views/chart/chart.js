@@ -549,6 +549,42 @@
         // For a look from outside: the program's tests read what was drawn.
         window.qorChart = chart;
 
+        // Points the program appends while it follows a growing log: the columns grow and the
+        // chart draws them without a new page. A chart that showed every point shows every
+        // point again; one whose range ended at the newest point slides by as much as the
+        // newest moved, keeping its width; any other zoom stays. True when they were taken.
+        window.qorAppendPoints = function (update) {
+            var stamps = update && Array.isArray(update.stamps) ? update.stamps : null;
+            var values = update && Array.isArray(update.values) ? update.values : null;
+            if (!stamps || !values || values.length !== ys.length || points === 0) return false;
+            var n = stamps.length;
+            for (var s = 0; s < values.length; ++s)
+                if (!Array.isArray(values[s]) || values[s].length !== n) return false;
+            // Sent again after an answer that was lost: taken already.
+            if (Number(update.from) !== points) return points === Number(update.from) + n;
+            if (n === 0) return true;
+            var min = chart.scales.x.min, max = chart.scales.x.max;
+            var newestBefore = xs[points - 1];
+            var whole = min <= xs[0] && max >= newestBefore;
+            var atNewest = !whole && max >= newestBefore;
+            function grown(column, more, shift) {
+                var next = new Float64Array(points + n);
+                next.set(column);
+                for (var i = 0; i < n; ++i) next[points + i] = Number(more[i]) + shift;
+                return next;
+            }
+            xs = grown(xs, stamps, offset);
+            ys = ys.map(function (column, t) { return grown(column, values[t], 0); });
+            points += n;
+            if (typeof update.title === "string") document.getElementById("title").textContent = update.title;
+            chart.setData([xs].concat(ys), whole);
+            if (atNewest) {
+                var moved = xs[points - 1] - newestBefore;
+                chart.setScale("x", { min: min + moved, max: max + moved });
+            }
+            return true;
+        };
+
         // Every scale anew, for the band's new height or the lanes shown; the x range stays.
         function relayout() {
             // Before the chart's first commit its scales are still to be set anyway.

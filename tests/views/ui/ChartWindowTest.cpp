@@ -50,16 +50,19 @@ using qor::sheet_ids::kTabControl;
 
 // 300 records a minute apart with a sine-like temperature, a valve and a level; the third
 // tag's name is markup that would run script if it were ever inserted as such.
+std::string LogLine(int i)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "10/08/2019,%02d:%02d:00,%6.2f,%s,%5d\n", 6 + i / 60, i % 60,
+                  20.0 + 5.0 * ((i % 40) < 20 ? (i % 20) : 20 - (i % 20)) / 20.0, (i / 25) % 2 ? "on " : "off",
+                  100 + i);
+    return line;
+}
+
 std::string LogText()
 {
     std::string text = "Date,Time,Temp,Valve,<img src=x onerror=window.qorRan=1>\n";
-    for (int i = 0; i < 300; ++i) {
-        char line[96];
-        std::snprintf(line, sizeof line, "10/08/2019,%02d:%02d:00,%6.2f,%s,%5d\n", 6 + i / 60, i % 60,
-                      20.0 + 5.0 * ((i % 40) < 20 ? (i % 20) : 20 - (i % 20)) / 20.0, (i / 25) % 2 ? "on " : "off",
-                      100 + i);
-        text += line;
-    }
+    for (int i = 0; i < 300; ++i) text += LogLine(i);
     return text;
 }
 
@@ -465,6 +468,53 @@ TEST_F(ChartWindow, TheChartsMenuSavesItsImageAndResetsTheZoomFromTheMouseAndThe
 
 // 100,000 records a second apart, enough that building the chart holds the thread for a while:
 // a level, a pump and a counter.
+TEST_F(ChartWindow, FollowedRecordsJoinTheDrawnChartSlidingAViewAtTheNewestAndKeepingAnyOtherZoom)
+{
+    ShowAllRecords();
+    ASSERT_TRUE(Drawn());
+    CFileDataChartDlg& chart = *m_chart->ChartDlg();
+    const auto append = [&](int first, int count) {
+        CFollowedRecords records;
+        for (int i = first; i < first + count; ++i) records.Add(static_cast<std::uint32_t>(i + 1), LogLine(i));
+        ASSERT_TRUE(m_session.AppendFollowed(records).has_value());
+        m_chart->OnRecordsAppended(true);
+    };
+    const auto range = [&] { return Script("qorChart.scales.x.min + ' ' + qorChart.scales.x.max"); };
+    const auto stamp = [&](int i) { return Script("String(qorChart.data[0][" + std::to_string(i) + "])"); };
+    Script("qorChart.setSeries(2,{show:false})");
+
+    // All points shown: all of them again, the newest included; the title follows.
+    append(300, 10);
+    EXPECT_EQ(Script("String(qorChart.data[0].length)"), "310");
+    EXPECT_EQ(chart.ChartedRecords(), 310u);
+    EXPECT_EQ(Script("String(qorChart.scales.x.max >= qorChart.data[0][309])"), "true");
+    EXPECT_EQ(Script("document.getElementById('title').textContent"), "(1 - 310)");
+    EXPECT_EQ(Script("String(qorChart.series[2].show)"), "false");
+    EXPECT_EQ(Script("String(qorChart.data[3][309])"), "409");
+
+    // A range ending at the newest point slides by the ten minutes that came, at its width.
+    Script("qorChart.setScale('x',{min:qorChart.data[0][250],max:qorChart.data[0][309]})");
+    append(310, 10);
+    EXPECT_EQ(range(), stamp(260) + " " + stamp(319));
+    const std::uint64_t from = std::stoull(stamp(260));
+    EXPECT_TRUE(WaitLong([&] { return chart.ChartGetZoomPt1() == from; }, 5)) << chart.ChartGetZoomPt1();
+
+    // A zoom elsewhere stays.
+    Script("qorChart.setScale('x',{min:qorChart.data[0][10],max:qorChart.data[0][50]})");
+    const std::string kept = range();
+    append(320, 10);
+    EXPECT_EQ(range(), kept);
+    EXPECT_EQ(Script("String(qorChart.data[0].length)"), "330");
+    EXPECT_EQ(Script("String(qorChart.series[2].show)"), "false");
+
+    // A new page, as the line/column switch loads, holds the points appended.
+    chart.ToggleChartType();
+    ASSERT_TRUE(Drawn());
+    EXPECT_EQ(Script("String(qorChart.data[0].length)"), "330");
+    EXPECT_EQ(Script("String(qorChart.data[3][329])"), "429");
+    EXPECT_TRUE(m_prompts.Messages().empty());
+}
+
 class ChartWindowLargeLog : public ChartWindow {
 protected:
     std::string Log() const override
