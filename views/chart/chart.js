@@ -553,6 +553,7 @@
         // chart draws them without a new page. A chart that showed every point shows every
         // point again; one whose range ended at the newest point slides by as much as the
         // newest moved, keeping its width; any other zoom stays. True when they were taken.
+        var stores = null;
         window.qorAppendPoints = function (update) {
             var stamps = update && Array.isArray(update.stamps) ? update.stamps : null;
             var values = update && Array.isArray(update.values) ? update.values : null;
@@ -567,21 +568,31 @@
             var newestBefore = xs[points - 1];
             var whole = min <= xs[0] && max >= newestBefore;
             var atNewest = !whole && max >= newestBefore;
-            function grown(column, more, shift) {
-                var next = new Float64Array(points + n);
-                next.set(column);
-                for (var i = 0; i < n; ++i) next[points + i] = Number(more[i]) + shift;
-                return next;
+            // The columns live in stores with room to spare, shown as views of their filled
+            // part, so that an append copies them only when its store is full.
+            if (!stores || stores[0].length < points + n) {
+                var room = Math.max(points + n, Math.ceil(points * 1.25));
+                stores = [xs].concat(ys).map(function (column) {
+                    var store = new Float64Array(room);
+                    store.set(column);
+                    return store;
+                });
             }
-            xs = grown(xs, stamps, offset);
-            ys = ys.map(function (column, t) { return grown(column, values[t], 0); });
+            for (var i = 0; i < n; ++i) stores[0][points + i] = Number(stamps[i]) + offset;
+            for (s = 0; s < ys.length; ++s)
+                for (i = 0; i < n; ++i) stores[s + 1][points + i] = Number(values[s][i]);
             points += n;
+            xs = stores[0].subarray(0, points);
+            ys = stores.slice(1).map(function (store) { return store.subarray(0, points); });
             if (typeof update.title === "string") document.getElementById("title").textContent = update.title;
-            chart.setData([xs].concat(ys), whole);
-            if (atNewest) {
-                var moved = xs[points - 1] - newestBefore;
-                chart.setScale("x", { min: min + moved, max: max + moved });
-            }
+            // One drawing for the new data and the slide.
+            chart.batch(function () {
+                chart.setData([xs].concat(ys), whole);
+                if (atNewest) {
+                    var moved = xs[points - 1] - newestBefore;
+                    chart.setScale("x", { min: min + moved, max: max + moved });
+                }
+            });
             return true;
         };
 
