@@ -135,7 +135,9 @@ TEST(DemoCard, TheLargeLogCarriesATanksProcessSignals)
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Record& r = records[i];
         ASSERT_EQ(r.flow > 0, r.pump) << "record " << i + 1;
-        if (r.alarm) ASSERT_LE(r.level, 15.1) << "record " << i + 1;  // cleared above 15 %, read to ±0.05
+        if (r.alarm) {
+            ASSERT_LE(r.level, 15.1) << "record " << i + 1;  // cleared above 15 %, read to ±0.05
+        }
         lowest = std::min(lowest, r.level);
         highest = std::max(highest, r.level);
         if (r.hour == 15) afternoon += r.temperature, ++afternoons;
