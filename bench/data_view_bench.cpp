@@ -143,40 +143,6 @@ Fixture& TheFixture()
     return fixture;
 }
 
-// Notes the first paint of the list (or of the window inside it that draws the rows) once armed.
-class ListPaint final : public wxEventFilter {
-public:
-    explicit ListPaint(wxWindow* list) : m_list(list) { wxEvtHandler::AddFilter(this); }
-    ~ListPaint() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (!armed || event.GetEventType() != wxEVT_PAINT || painted) return Event_Skip;
-        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-        if (window == m_list || (window != nullptr && window->GetParent() == m_list)) {
-            painted = Clock::now();
-            paintedCpu = qorbench::ThreadCpuMilliseconds();
-        }
-        return Event_Skip;
-    }
-    bool armed = true;
-    std::optional<Clock::time_point> painted;
-    double paintedCpu = 0;
-
-private:
-    wxWindow* m_list;
-};
-
-// Handles events until the list has painted, one second at most.
-bool WaitForPaint(const ListPaint& paint)
-{
-    const auto until = Clock::now() + std::chrono::seconds(1);
-    while (!paint.painted && Clock::now() < until) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-    return paint.painted.has_value();
-}
-
 void SetFilter(bool on)
 {
     CViewerSession& session = TheFixture().Session();
@@ -203,7 +169,7 @@ std::optional<Timing> ActivateThePage()
 {
     Fixture& f = TheFixture();
     // Loading pumps events; a paint of the still empty list then does not count.
-    ListPaint paint(&f.List());
+    qorbench::ListPaint paint(&f.List());
     paint.armed = false;
     // As after a read: the view is rebuilt and the filter pass runs again.
     f.Session().NoteCacheChanged();
@@ -213,7 +179,7 @@ std::optional<Timing> ActivateThePage()
     f.Page().OnDeferred(CFileDataPage::kViewRefresh);
     paint.armed = true;
     f.List().Refresh();
-    if (!WaitForPaint(paint) || f.Session().IsDataViewDirty()) return std::nullopt;
+    if (!qorbench::WaitForPaint(paint) || f.Session().IsDataViewDirty()) return std::nullopt;
     return Timing{Milliseconds(*paint.painted - start), paint.paintedCpu - startCpu};
 }
 
@@ -359,10 +325,10 @@ void BM_DrawTheVisibleRowsBesideTheirTexts(benchmark::State& state)
     const int first = static_cast<int>(list.GetTopItem());
     const int rows = list.GetCountPerPage() + 1;
     for (auto _ : state) {
-        ListPaint paint(&list);
+        qorbench::ListPaint paint(&list);
         const auto start = Clock::now();
         list.Refresh();
-        if (!WaitForPaint(paint)) {
+        if (!qorbench::WaitForPaint(paint)) {
             state.SkipWithError("the list did not paint");
             return;
         }

@@ -87,35 +87,6 @@ std::string LogText(std::uint32_t records)
     return text;
 }
 
-// Notes the first paint of the list (or of the window inside it that draws the rows) once armed.
-class ListPaint final : public wxEventFilter {
-public:
-    explicit ListPaint(wxWindow* list) : m_list(list) { wxEvtHandler::AddFilter(this); }
-    ~ListPaint() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (!armed || event.GetEventType() != wxEVT_PAINT || painted) return Event_Skip;
-        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-        if (window == m_list || (window != nullptr && window->GetParent() == m_list)) painted = Clock::now();
-        return Event_Skip;
-    }
-    bool armed = true;
-    std::optional<Clock::time_point> painted;
-
-private:
-    wxWindow* m_list;
-};
-
-bool WaitForPaint(const ListPaint& paint)
-{
-    const auto until = Clock::now() + std::chrono::seconds(2);
-    while (!paint.painted && Clock::now() < until) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-    return paint.painted.has_value();
-}
-
 // The viewer's sheet opened on a session, its pages found.
 class Viewer {
 public:
@@ -207,15 +178,15 @@ void BM_DataViewAppendBesideActivation(benchmark::State& state)
     const auto append = [&]() -> std::optional<double> {
         CFollowedRecords records;
         for (std::uint32_t i = 0; i < kNewRecords; ++i, ++next) records.Add(next, RecordLine(next));
-        ListPaint paint(list);
+        qorbench::ListPaint paint(list);
         const auto start = Clock::now();
         if (!session.AppendFollowed(records)) return std::nullopt;
         viewer.DataView().OnRecordsAppended(true);
-        if (!WaitForPaint(paint)) return std::nullopt;
+        if (!qorbench::WaitForPaint(paint, std::chrono::seconds(2))) return std::nullopt;
         return Milliseconds(*paint.painted - start);
     };
     const auto activate = [&]() -> std::optional<double> {
-        ListPaint paint(list);
+        qorbench::ListPaint paint(list);
         paint.armed = false;
         session.NoteCacheChanged();
         const auto start = Clock::now();
@@ -223,7 +194,7 @@ void BM_DataViewAppendBesideActivation(benchmark::State& state)
         viewer.DataView().OnDeferred(CFileDataPage::kViewRefresh);
         paint.armed = true;
         list->Refresh();
-        if (!WaitForPaint(paint) || session.IsDataViewDirty()) return std::nullopt;
+        if (!qorbench::WaitForPaint(paint, std::chrono::seconds(2)) || session.IsDataViewDirty()) return std::nullopt;
         // The next append starts at the end again, as a follower's user watches it.
         list->EnsureVisible(list->GetItemCount() - 1);
         return Milliseconds(*paint.painted - start);
