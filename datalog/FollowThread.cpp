@@ -27,14 +27,13 @@ CFollowThread::~CFollowThread()
         const std::lock_guard lock(m_stateLock);
         m_bStop = true;
     }
-    m_bStopping = true;
     m_wake.notify_all();
     m_thread.join();
 }
 
 bool CFollowThread::ShouldStopLook() const
 {
-    return m_bStopping || m_bYield;
+    return m_bStop || m_bYield;
 }
 
 bool CFollowThread::TakeNews(News& out)

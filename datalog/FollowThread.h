@@ -58,13 +58,12 @@ private:
     CViewerSession m_scratch;
     CLogFollower m_follower;
     std::mutex m_sourceLock;
-    // m_bStop, m_bLookNow and m_news.
+    // m_bLookNow and m_news; m_bStop is set under it too, so that the thread's wait hears it.
     mutable std::mutex m_stateLock;
     std::condition_variable m_wake;
-    bool m_bStop = false;
+    std::atomic<bool> m_bStop{false};
     bool m_bLookNow = false;
     std::atomic<bool> m_bYield{false};
-    std::atomic<bool> m_bStopping{false};
     News m_news;
     bool m_bHasNews = false;
     std::thread m_thread;

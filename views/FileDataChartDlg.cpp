@@ -14,6 +14,18 @@
 
 namespace {
 
+// Adds the points of `more` after those of `series`, which has the same tags or none yet.
+void AddPoints(ChartSeries& series, ChartSeries&& more)
+{
+    if (series.names.empty()) {
+        series = std::move(more);
+        return;
+    }
+    series.stamps.insert(series.stamps.end(), more.stamps.begin(), more.stamps.end());
+    for (std::size_t tag = 0; tag < series.values.size() && tag < more.values.size(); ++tag)
+        series.values[tag].insert(series.values[tag].end(), more.values[tag].begin(), more.values[tag].end());
+}
+
 constexpr std::string_view kMillisecondsFormat = ":%L";
 constexpr std::string_view kNoSeriesLayout = "window.qorChartSeries={\"names\":[],\"points\":0,\"columns\":[]};\n";
 constexpr std::string_view kNoRecordsText = "No records to chart.";
@@ -239,15 +251,7 @@ bool CFileDataChartDlg::AppendNewPoints()
     if (!taken || *taken != "true") return false;
     m_strTitle = title;
     m_nChartedRecords = target;
-    if (m_appended.names.empty()) {
-        m_appended = std::move(more);
-        return true;
-    }
-    m_appended.stamps.insert(m_appended.stamps.end(), more.stamps.begin(), more.stamps.end());
-    for (std::size_t tag = 0; tag < more.values.size(); ++tag) {
-        m_appended.values[tag].insert(m_appended.values[tag].end(), more.values[tag].begin(), more.values[tag].end());
-        m_appended.onOff[tag] = m_appended.onOff[tag] || more.onOff[tag];
-    }
+    AddPoints(m_appended, std::move(more));
     return true;
 }
 
@@ -257,9 +261,7 @@ void CFileDataChartDlg::LoadChartPage()
     // the tags keep their lanes and axes until a rebuild.
     if (m_packed && !m_appended.stamps.empty()) {
         ChartSeries all = UnpackChartSeries(*m_packed);
-        all.stamps.insert(all.stamps.end(), m_appended.stamps.begin(), m_appended.stamps.end());
-        for (std::size_t tag = 0; tag < all.values.size() && tag < m_appended.values.size(); ++tag)
-            all.values[tag].insert(all.values[tag].end(), m_appended.values[tag].begin(), m_appended.values[tag].end());
+        AddPoints(all, std::move(m_appended));
         m_packed = PackChartSeries(all);
         m_strSeriesLayout = PackedChartLayoutScript(all, *m_packed);
     }
