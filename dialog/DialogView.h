@@ -109,6 +109,10 @@ public:
     virtual std::unique_ptr<IDialogView> OpenModeless(const DialogTemplate& dialog, CDialogBehaviour& behaviour) = 0;
     // Calls the behaviour's OnDeferred(code) once the events already queued are handled.
     virtual void PostDeferred(int code) = 0;
+    // Calls OnDeferred(code) once the window's next frame is on screen, or after half a second
+    // if none comes: for work that will hold the thread, so that the window shows what it
+    // holds now (a new page, the buttons that go with it) meanwhile.
+    virtual void PostDeferredOnceShown(int code) = 0;
     // Calls the behaviour's OnTimer(timerId) every period until stopped.
     virtual void StartTimer(int timerId, int milliseconds) = 0;
     virtual void StopTimer(int timerId) = 0;
@@ -215,6 +219,9 @@ public:
     virtual void AddPage(int id, const DialogTemplate& page, CDialogBehaviour& behaviour) = 0;
     // Shows the page, making its window first if it has none; raises no event.
     virtual void SetActivePage(int id, int page) = 0;
+    // Shows the page with only the controls that are quick to make (all but web views), its
+    // behaviour not yet initialised; SetActivePage then makes the rest. Raises no event.
+    virtual void ShowPageQuickly(int id, int page) = 0;
     virtual int GetActivePage(int id) const = 0;  // -1 before the first SetActivePage
     virtual int GetPageCount(int id) const = 0;
 

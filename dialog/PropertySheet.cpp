@@ -15,6 +15,7 @@ void CPropertySheet::AddPage(CPropertyPage& page)
 {
     page.m_pSheet = this;
     m_pages.push_back(&page);
+    m_made.push_back(false);
 }
 
 CPropertyPage* CPropertySheet::GetActivePage() const
@@ -32,16 +33,44 @@ bool CPropertySheet::SetActivePage(int index)
 {
     if (index < 0 || index >= GetPageCount()) return false;
     if (index == m_nActive) return true;
-    if (CPropertyPage* active = GetActivePage(); active != nullptr && !active->OnKillActive()) return false;
+    if (IsActiveMade() && !GetActivePage()->OnKillActive()) return false;
     Activate(index);
     return true;
+}
+
+bool CPropertySheet::IsActiveMade() const
+{
+    return m_nActive >= 0 && !m_bMakePending;
 }
 
 void CPropertySheet::Activate(int index)
 {
     m_nActive = index;
-    View().SetActivePage(m_nTabId, index);
-    m_pages[static_cast<std::size_t>(index)]->OnSetActive();
+    m_bMakePending = false;
+    const auto at = static_cast<std::size_t>(index);
+    if (!m_made[at] && m_pages[at]->MakesSlowly()) {
+        View().ShowPageQuickly(m_nTabId, index);
+        m_bMakePending = true;
+        View().PostDeferredOnceShown(kMakePageDeferred);
+        return;
+    }
+    MakeActive();
+}
+
+void CPropertySheet::MakeActive()
+{
+    const auto at = static_cast<std::size_t>(m_nActive);
+    View().SetActivePage(m_nTabId, m_nActive);
+    m_made[at] = true;
+    m_pages[at]->OnSetActive();
+}
+
+void CPropertySheet::OnDeferred(int code)
+{
+    // A page left meanwhile waits for its next showing.
+    if (code != kMakePageDeferred || !m_bMakePending) return;
+    m_bMakePending = false;
+    MakeActive();
 }
 
 void CPropertySheet::OnPageSelecting(int id, int page)
@@ -53,7 +82,7 @@ void CPropertySheet::OnPageSelecting(int id, int page)
 void CPropertySheet::OnCommand(int id)
 {
     if (id == kIdOk || id == kIdCancel) {
-        if (CPropertyPage* active = GetActivePage(); active != nullptr && !active->OnKillActive()) return;
+        if (IsActiveMade() && !GetActivePage()->OnKillActive()) return;
     }
     CDialogBehaviour::OnCommand(id);
 }

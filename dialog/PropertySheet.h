@@ -25,6 +25,10 @@ public:
     // The user leaves the page, for another page or by closing the sheet. False keeps the page
     // active and the sheet open; the page has told the user why.
     virtual bool OnKillActive() { return true; }
+    // Making the page's window holds the thread for a while (it starts a browser). The first
+    // time, the sheet shows its tab, its quick controls and the sheet's state for it, and makes
+    // it once that is on screen; meanwhile the page hears nothing, not even when it is left.
+    virtual bool MakesSlowly() const { return false; }
 
 protected:
     // The sheet's own window, e.g. to keep the user out of it during long work.
@@ -41,6 +45,9 @@ private:
 class CPropertySheet : public CDialogBehaviour {
 public:
     explicit CPropertySheet(int tabId, int startPage = 0) : m_nTabId(tabId), m_nStartPage(startPage) {}
+
+    // The deferred call that makes a page that MakesSlowly; a sheet's own take other codes.
+    static constexpr int kMakePageDeferred = 0x5E17;
 
     void AddPage(CPropertyPage& page);
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
@@ -60,6 +67,8 @@ public:
     // to be left.
     void OnCommand(int id) override;
     void OnPageSelecting(int id, int page) override;
+    // A sheet that overrides it passes on the codes it does not post.
+    void OnDeferred(int code) override;
 
 protected:
     int TabId() const { return m_nTabId; }
@@ -69,11 +78,16 @@ protected:
 private:
     friend class CPropertyPage;
     void Activate(int index);
+    void MakeActive();
+    // The active page has been made and told it is active (not one still waiting to be made).
+    bool IsActiveMade() const;
 
     int m_nTabId;
     int m_nStartPage;
     int m_nActive = -1;
+    bool m_bMakePending = false;
     std::vector<CPropertyPage*> m_pages;
+    std::vector<bool> m_made;
 };
 
 }  // namespace qor

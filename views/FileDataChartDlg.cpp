@@ -76,8 +76,8 @@ CFileDataChartDlg::~CFileDataChartDlg() = default;
 
 void CFileDataChartDlg::OnInitDialog()
 {
-    m_view.ShowWebHtml(m_nWebId, kLoadingHtml);
     ShowChart(false);
+    m_view.ShowWebHtml(m_nWebId, kLoadingHtml);
     m_view.SetWebSource(m_nWebId, [this](std::string_view path) { return Serve(path); });
     if (m_pSession != nullptr && m_pSession->Reader().HasMilliseconds()) {
         m_strOutputFormat += kMillisecondsFormat;

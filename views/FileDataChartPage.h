@@ -31,6 +31,8 @@ public:
     void OnSetActive() override;
     // The viewer closes: a page still loading lets go of its loading note while the window exists.
     bool OnKillActive() override;
+    // Its browser takes a second or two to start.
+    bool MakesSlowly() const override { return true; }
     void OnDeferred(int code) override;
     void OnTimer(int timerId) override;
     void OnWebNotify(int id, const qor::WebNotify& notify) override;

@@ -43,16 +43,41 @@ CTemplateControls::CTemplateControls(wxWindow& window, const DialogTemplate& dia
 
 CTemplateControls::~CTemplateControls() = default;
 
-void CTemplateControls::Create()
+void CTemplateControls::CreateQuick()
 {
-    if (m_bCreated) return;
-    m_bCreated = true;
+    if (m_bCreated || m_bQuickCreated) return;
+    m_bQuickCreated = true;
     // Frames first, so that the controls inside them stay on top of them.
     for (const ControlRow& entry : m_template.controls)
         if (entry.kind == ControlKind::GroupBox) CreateControl(entry);
     for (const ControlRow& entry : m_template.controls)
-        if (entry.kind != ControlKind::GroupBox) CreateControl(entry);
+        if (entry.kind != ControlKind::GroupBox && entry.kind != ControlKind::WebView) CreateControl(entry);
     if ((m_template.style & dialog_style::kResizable) != 0) AttachLayout();
+}
+
+void CTemplateControls::Create()
+{
+    if (m_bCreated) return;
+    CreateQuick();
+    m_bCreated = true;
+    // A web view starts a browser, which takes a while and may handle events meanwhile: it is
+    // made hidden, after the controls that may say what is on its way, and shown once made.
+    bool any = false;
+    for (std::size_t row = 0; row < m_template.controls.size(); ++row) {
+        const ControlRow& entry = m_template.controls[row];
+        if (entry.kind != ControlKind::WebView) continue;
+        any = true;
+        wxWindow* web = CreateControl(entry);
+        // The keyboard still reaches it in the template's order.
+        for (std::size_t next = row + 1; next < m_template.controls.size(); ++next) {
+            if (wxWindow* after = Control(m_template.controls[next].id); after != nullptr && after != web) {
+                web->MoveBeforeInTabOrder(after);
+                break;
+            }
+        }
+        if ((entry.style & style::kHidden) == 0) web->Show();
+    }
+    if (any && (m_template.style & dialog_style::kResizable) != 0) AttachLayout();
 }
 
 void CTemplateControls::AttachLayout()

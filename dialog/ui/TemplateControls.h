@@ -22,6 +22,10 @@ public:
     // Makes the controls (once) and, for a resizable template, attaches the layout.
     void Create();
     bool IsCreated() const { return m_bCreated; }
+    // Makes the controls that are quick to make, all but web views, and attaches the layout;
+    // Create then makes the rest.
+    void CreateQuick();
+    bool AreQuickCreated() const { return m_bQuickCreated; }
 
     const DialogTemplate& Template() const { return m_template; }
     // The control with this id, or nullptr.
@@ -45,6 +49,7 @@ private:
     const DialogTemplate& m_template;
     std::unique_ptr<CWxChildLayout> m_layout;
     bool m_bCreated = false;
+    bool m_bQuickCreated = false;
 };
 
 }  // namespace qor::ui

@@ -15,15 +15,26 @@ wxSize CTemplatePage::TemplateSize() const
     return ConvertDialogToPixels(wxSize(page.width, page.height));
 }
 
-void CTemplatePage::CreateControls()
+template <typename Make>
+void CTemplatePage::AtTemplateSize(Make make)
 {
-    if (m_controls.IsCreated()) return;
     // The layout of a resizable page starts from the template's size, as the page was drawn;
     // the size the sheet gives it then places the controls by their anchors.
     const wxSize given = GetSize();
     SetSize(TemplateSize());
-    m_controls.Create();
+    make();
     SetSize(given);
+}
+
+void CTemplatePage::CreateControls()
+{
+    if (!m_controls.IsCreated()) AtTemplateSize([this] { m_controls.Create(); });
+}
+
+void CTemplatePage::CreateQuickControls()
+{
+    if (!m_controls.IsCreated() && !m_controls.AreQuickCreated())
+        AtTemplateSize([this] { m_controls.CreateQuick(); });
 }
 
 }  // namespace qor::ui

@@ -20,8 +20,15 @@ public:
     wxSize TemplateSize() const;
     // Makes the controls at the template's size, then takes the size the tab control gives.
     void CreateControls();
+    // Makes the controls that are quick to make, laid out the same way, so that the page can
+    // show while the others (web views) wait; CreateControls makes those.
+    void CreateQuickControls();
 
 private:
+    // Runs `make` with the page at its template's size, then gives the page back its size.
+    template <typename Make>
+    void AtTemplateSize(Make make);
+
     CTemplateControls m_controls;
 };
 

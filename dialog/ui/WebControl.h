@@ -6,6 +6,7 @@
 
 namespace qor::ui {
 
+// Made hidden, so that no blank browser shows while it starts; the caller shows it.
 wxWindow* CreateWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
 }  // namespace qor::ui

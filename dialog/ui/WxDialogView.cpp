@@ -1,6 +1,7 @@
 #include "dialog/ui/WxDialogView.h"
 
 #include "dialog/ui/FileDropTarget.h"
+#include "dialog/ui/FrameWatch.h"
 #include "dialog/ui/GridCtrl.h"
 #include "dialog/ui/IpAddressCtrl.h"
 #include "dialog/ui/VirtualListCtrl.h"
@@ -484,6 +485,32 @@ void CWxDialogView::PostDeferred(int code)
     });
 }
 
+void CWxDialogView::PostDeferredOnceShown(int code)
+{
+    if (!m_dialog) return;
+    m_onceShown.push_back(code);
+    if (!m_onceShownLimit) {
+        m_onceShownLimit = std::make_unique<wxTimer>();
+        m_onceShownLimit->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DeliverOnceShown(); });
+    }
+    m_onceShownLimit->StartOnce(500);
+    // Delivered after the painting, not inside it.
+    WatchNextFrame(*m_dialog, [alive = std::weak_ptr<const int>(m_alive), this] {
+        if (!alive.expired()) Later([this] { DeliverOnceShown(); });
+    });
+}
+
+void CWxDialogView::DeliverOnceShown()
+{
+    m_onceShownLimit->Stop();
+    const std::vector<int> codes = std::exchange(m_onceShown, {});
+    const std::weak_ptr<const int> alive = m_alive;
+    for (int code : codes) {
+        CDialogBehaviour* b = alive.expired() ? nullptr : Listener();
+        if (b != nullptr) b->OnDeferred(code);
+    }
+}
+
 void CWxDialogView::StartTimer(int timerId, int milliseconds)
 {
     auto& timer = m_timers[timerId];
@@ -759,6 +786,19 @@ void CWxDialogView::SetActivePage(int id, int page)
     slot.window->CreateControls();
     slot.view = std::make_unique<CWxDialogView>(*slot.window, *slot.behaviour);
     slot.behaviour->OnInitDialog();
+}
+
+void CWxDialogView::ShowPageQuickly(int id, int page)
+{
+    auto* book = Get<wxNotebook>(id);
+    auto it = m_pages.find(id);
+    if (book == nullptr || it == m_pages.end() || page < 0 || page >= static_cast<int>(it->second.size())) return;
+    {
+        Quiet quiet(*this);
+        book->ChangeSelection(static_cast<std::size_t>(page));
+    }
+    if (PageSlot& slot = it->second[static_cast<std::size_t>(page)]; !slot.view && slot.window)
+        slot.window->CreateQuickControls();
 }
 
 int CWxDialogView::GetActivePage(int id) const

@@ -63,6 +63,7 @@ public:
     int RunModal(const DialogTemplate& dialog, CDialogBehaviour& behaviour) override;
     std::unique_ptr<IDialogView> OpenModeless(const DialogTemplate& dialog, CDialogBehaviour& behaviour) override;
     void PostDeferred(int code) override;
+    void PostDeferredOnceShown(int code) override;
     void StartTimer(int timerId, int milliseconds) override;
     void StopTimer(int timerId) override;
     void SetWaitCursor(bool wait) override;
@@ -167,6 +168,7 @@ public:
 
     void AddPage(int id, const DialogTemplate& page, CDialogBehaviour& behaviour) override;
     void SetActivePage(int id, int page) override;
+    void ShowPageQuickly(int id, int page) override;
     int GetActivePage(int id) const override;
     int GetPageCount(int id) const override;
 
@@ -210,6 +212,7 @@ private:
     template <class F>
     void Later(F f);
 
+    void DeliverOnceShown();
     void BindEvents();
     void BindList(int id, wxListCtrl* list);
     // Ctrl+A in a list where several rows may be selected: every row, reported as the user's.
@@ -260,6 +263,9 @@ private:
     wxGUIEventLoop* m_modalLoop = nullptr;
     std::optional<int> m_result;
     std::map<int, std::unique_ptr<wxTimer>> m_timers;
+    // The codes waiting for the window's next frame, and the limit of that wait.
+    std::vector<int> m_onceShown;
+    std::unique_ptr<wxTimer> m_onceShownLimit;
     std::vector<std::pair<int, std::string>> m_systemMenu;
     std::vector<std::pair<char, int>> m_ctrlShortcuts;
     // What typing looks for in each list view: the column and the letters typed so far.

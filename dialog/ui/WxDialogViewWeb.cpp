@@ -135,7 +135,9 @@ wxWindow* CreateWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     // Composited drawing needs OpenGL, which remote and virtual displays often lack: the page
     // then stays blank. Plain drawing is ample for our pages. A user's own setting wins.
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-    wxWebView* web = wxWebView::New(parent, id, "about:blank", pos, size);
+    wxWebView* web = wxWebView::New();
+    web->Hide();
+    web->Create(parent, id, "about:blank", pos, size);
     web->EnableContextMenu(false);
     web->EnableAccessToDevTools(false);
     // Enter and Escape would end the window, F5 reload the page.

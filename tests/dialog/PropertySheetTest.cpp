@@ -1,6 +1,6 @@
 // Property sheets and their pages through the test view: pages made when first shown, the
 // leaving hook that can keep the user on a page (and the sheet open), the sheet hearing page
-// changes, Enter in a page; radio groups that span other rows, read as one option.
+// changes, Enter in a page, a page that is slow to make shown before it is made; radio groups that span other rows, read as one option.
 
 #include "dialog/PropertySheet.h"
 #include "dialog/RadioGroup.h"
@@ -56,9 +56,11 @@ public:
         return !refuseLeaving;
     }
     void OnCommand(int id) override { Note("command " + std::to_string(id)); }
+    bool MakesSlowly() const override { return slow; }
     void DisableSheet() { SheetView().EnableWindow(false); }
 
     bool refuseLeaving = false;
+    bool slow = false;
 
 private:
     void Note(const std::string& what) { m_journal.push_back(std::string(Template().title) + " " + what); }
@@ -117,6 +119,51 @@ TEST_F(PropertySheet, OpensOnItsStartPageAndMakesTheOthersWhenFirstShown)
     EXPECT_EQ(view.Page(kTab, 1), nullptr);
     EXPECT_EQ(sheet.GetActiveIndex(), 2);
     EXPECT_EQ(view.GetActivePage(kTab), 2);
+}
+
+TEST_F(PropertySheet, ASlowPageShowsWithTheSheetsStateForItAndIsMadeOnceShownUnlessLeftBefore)
+{
+    beta.slow = true;
+    gamma.slow = true;
+    view.Open(sheet);
+    journal.clear();
+
+    view.ClickTab(kTab, 2);
+    EXPECT_EQ(journal, (Journal{"Alpha leave", "sheet changed 2"}));
+    EXPECT_EQ(view.GetActivePage(kTab), 2);
+    EXPECT_EQ(sheet.GetActiveIndex(), 2);
+    EXPECT_EQ(view.Page(kTab, 2), nullptr);
+
+    // Left before it was made: it hears nothing, and the deferred call makes nothing.
+    journal.clear();
+    view.ClickTab(kTab, 0);
+    view.RunDeferred();
+    EXPECT_EQ(journal, (Journal{"Alpha active", "sheet changed 0"}));
+    EXPECT_EQ(view.Page(kTab, 2), nullptr);
+
+    journal.clear();
+    view.ClickTab(kTab, 2);
+    view.ClickTab(kTab, 1);  // from one page waiting to another
+    view.RunDeferred();
+    EXPECT_EQ(journal, (Journal{"Alpha leave", "sheet changed 2", "sheet changed 1", "Beta init", "Beta active"}));
+    EXPECT_EQ(view.Page(kTab, 2), nullptr);
+    ASSERT_NE(view.Page(kTab, 1), nullptr);
+    EXPECT_EQ(view.GetActivePage(kTab), 1);
+
+    // Made once, it shows at once.
+    journal.clear();
+    view.ClickTab(kTab, 0);
+    view.ClickTab(kTab, 1);
+    EXPECT_EQ(journal, (Journal{"Beta leave", "Alpha active", "sheet changed 0",  //
+                                "Alpha leave", "Beta active", "sheet changed 1"}));
+
+    // Closed while one waits: it is not asked whether it may be left.
+    view.ClickTab(kTab, 2);
+    journal.clear();
+    view.Click(kIdCancel);
+    view.RunDeferred();
+    EXPECT_EQ(journal, (Journal{"sheet command 2"}));
+    EXPECT_EQ(view.EndResult(), kIdCancel);
 }
 
 TEST_F(PropertySheet, StartsOnAnotherPageWhenAsked)

@@ -979,6 +979,17 @@ void FakeDialogView::SetActivePage(int id, int page)
     slot.view->Open(*slot.behaviour);
 }
 
+void FakeDialogView::ShowPageQuickly(int id, int page)
+{
+    Pages* pages = PagesOf(id, "ShowPageQuickly");
+    if (pages == nullptr) return;
+    if (page < 0 || page >= static_cast<int>(pages->slots.size())) {
+        ADD_FAILURE() << "ShowPageQuickly: no page " << page;
+        return;
+    }
+    pages->active = page;
+}
+
 int FakeDialogView::GetActivePage(int id) const
 {
     const Pages* pages = PagesOf(id, "GetActivePage");

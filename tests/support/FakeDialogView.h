@@ -107,6 +107,7 @@ public:
     std::unique_ptr<qor::IDialogView> OpenModeless(const qor::DialogTemplate& dialog,
                                                    qor::CDialogBehaviour& behaviour) override;
     void PostDeferred(int code) override { m_deferred.push_back(code); }
+    void PostDeferredOnceShown(int code) override { m_deferred.push_back(code); }
     void StartTimer(int timerId, int milliseconds) override { m_timers[timerId] = milliseconds; }
     void StopTimer(int timerId) override { m_timers.erase(timerId); }
     void SetWaitCursor(bool wait) override;
@@ -234,6 +235,7 @@ public:
 
     void AddPage(int id, const qor::DialogTemplate& page, qor::CDialogBehaviour& behaviour) override;
     void SetActivePage(int id, int page) override;
+    void ShowPageQuickly(int id, int page) override;
     int GetActivePage(int id) const override;
     int GetPageCount(int id) const override;
 

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <bit>
@@ -57,8 +58,19 @@ void Screenshot(const std::string& name, wxWindow* repaint)
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", name.c_str());
 }
 
+namespace {
+
+// What this program has drawn so far reaches the display before another connection reads it.
+void SyncOwnDrawing()
+{
+    if (Display* own = wxGetX11Display()) XSync(own, False);
+}
+
+}  // namespace
+
 std::optional<bool> ScreenIsWhite(const wxRect& rect)
 {
+    SyncOwnDrawing();
     // The toolkit's own screen reading gives back nothing under GTK 3: the display server's.
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return std::nullopt;
@@ -80,6 +92,7 @@ std::optional<bool> ScreenIsWhite(const wxRect& rect)
 
 std::optional<int> ScreenContrast(const wxRect& rect)
 {
+    SyncOwnDrawing();
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return std::nullopt;
     const int screen = DefaultScreen(display);

@@ -58,10 +58,17 @@ struct GraphViewer {
         if (m_view.IsOpen()) m_sheet->OnClose();
     }
 
+    // A click on the Graph View's tab; the page is made once the sheet has been shown with it.
+    void ClickGraphTab()
+    {
+        m_view.ClickTab(kTabControl, 1);
+        m_view.RunDeferred();
+    }
+
     // Shows the Graph View and lets its deferred refresh run.
     FakeDialogView& ShowGraph()
     {
-        m_view.ClickTab(kTabControl, 1);
+        ClickGraphTab();
         FakeDialogView* page = m_view.Page(kTabControl, 1);
         EXPECT_NE(page, nullptr);
         page->RunDeferred();
@@ -85,7 +92,7 @@ class GraphView : public ::testing::Test, public GraphViewer {};
 
 TEST_F(GraphView, BuildsOnActivationAndLocksTheViewerUntilThePageHasDrawn)
 {
-    m_view.ClickTab(kTabControl, 1);
+    ClickGraphTab();
     FakeDialogView& page = *m_view.Page(kTabControl, 1);
     EXPECT_EQ(page.WebHtml(kChart), "<HTML><BODY>Loading Graph...</BODY></HTML>");
     EXPECT_EQ(page.WebLoads(kChart), 0);
@@ -110,7 +117,7 @@ TEST_F(GraphView, BuildsOnActivationAndLocksTheViewerUntilThePageHasDrawn)
 
     // Shown again without a change: no rebuild.
     m_view.ClickTab(kTabControl, 0);
-    m_view.ClickTab(kTabControl, 1);
+    ClickGraphTab();
     page.RunDeferred();
     EXPECT_EQ(page.WebLoads(kChart), 1);
 }
@@ -118,7 +125,7 @@ TEST_F(GraphView, BuildsOnActivationAndLocksTheViewerUntilThePageHasDrawn)
 TEST_F(GraphView, EscapeStopsTheBuildOrTheWaitForThePageAndTheViewerTakesInputAgain)
 {
     // Stopped while the series are built: no page load, and the next activation builds again.
-    m_view.ClickTab(kTabControl, 1);
+    ClickGraphTab();
     FakeDialogView& page = *m_view.Page(kTabControl, 1);
     page.onDispatchPending = [&] {
         if (FakeDialogView* progress = page.Modeless()) progress->PressEscape();
@@ -220,7 +227,7 @@ TEST_F(GraphView, ZoomAndHiddenSeriesSurviveSwitchesAndRebuilds)
     // A rebuild after the cache changed keeps them too.
     m_session.SetGraphViewDirty(true);
     m_view.ClickTab(kTabControl, 0);
-    m_view.ClickTab(kTabControl, 1);
+    ClickGraphTab();
     page.RunDeferred();
     EXPECT_EQ(page.WebLoads(kChart), 3);
     EXPECT_EQ(chart.ChartGetData(), "[{\"name\":\"Temp\",\"data\":[]},{\"name\":\"Valve\",\"data\":[]}]");
@@ -304,7 +311,7 @@ TEST_F(GraphView, APageThatNeverSaysItDrewStillUnlocksTheViewer)
 TEST_F(GraphView, TheLoadingNoteStandsInForTheBrowserUntilItFirstLoadsAndThenThePageSaysItLoads)
 {
     using qor::graph_page_ids::kLoadingNote;
-    m_view.ClickTab(kTabControl, 1);
+    ClickGraphTab();
     FakeDialogView& page = *m_view.Page(kTabControl, 1);
     const auto chartShown = [&] {
         EXPECT_NE(page.IsShown(kChart), page.IsShown(kLoadingNote));
@@ -321,7 +328,7 @@ TEST_F(GraphView, TheLoadingNoteStandsInForTheBrowserUntilItFirstLoadsAndThenThe
     EXPECT_EQ(page.WebLoads(kChart), 0);
     EXPECT_FALSE(chartShown());
     m_view.ClickTab(kTabControl, 0);
-    m_view.ClickTab(kTabControl, 1);
+    ClickGraphTab();
     page.RunDeferred();
     EXPECT_EQ(page.WebLoads(kChart), 1);
     EXPECT_TRUE(chartShown());
@@ -339,7 +346,7 @@ TEST_F(GraphView, TheLoadingNoteStandsInForTheBrowserUntilItFirstLoadsAndThenThe
     const std::vector<std::string> rebuilding{"window.qorChartRebuilding && window.qorChartRebuilding(true)"};
     m_view.ClickTab(kTabControl, 0);
     m_session.SetGraphViewDirty(true);
-    m_view.ClickTab(kTabControl, 1);
+    ClickGraphTab();
     EXPECT_EQ(page.WebScripts(kChart), rebuilding);
     page.onDispatchPending = [&] {
         if (FakeDialogView* progress = page.Modeless()) progress->PressEscape();
@@ -354,7 +361,7 @@ TEST_F(GraphView, TheLoadingNoteStandsInForTheBrowserUntilItFirstLoadsAndThenThe
     // Nothing pending, nothing said.
     m_view.ClickTab(kTabControl, 0);
     m_session.SetGraphViewDirty(false);
-    m_view.ClickTab(kTabControl, 1);
+    ClickGraphTab();
     page.RunDeferred();
     EXPECT_EQ(page.WebScripts(kChart).size(), 2u);
 

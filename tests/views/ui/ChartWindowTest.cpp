@@ -14,6 +14,7 @@
 
 #include "datalog/DataLogSource.h"
 #include "datalog/ViewerSession.h"
+#include "dialog/ui/FrameWatch.h"
 #include "dialog/ui/WxDialogView.h"
 #include "resources/ViewerTemplates.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -532,18 +533,19 @@ protected:
 };
 
 // The switch to the Graph View, from the first showing and again after a filter change: the
-// page says "Loading Graph..." as the switch returns (the first time its own note while the
-// browser starts, later the chart page in place of the old chart), the sheet's buttons are on
-// screen with their labels while the chart is built, and the page is never one flat white, as
-// a browser shows before it paints, until the new chart is on screen.
+// page says "Loading Graph..." as the switch returns (the first time its own note, made before
+// the browser, which is made only once the switch is on screen), the sheet's buttons are on
+// screen with their labels from the window's first frame on, and the page is never one flat
+// white, as a browser shows before it paints, until the new chart is on screen.
 TEST_F(ChartWindowLargeLog, SwitchingToTheGraphViewNeverShowsABlankFrame)
 {
     EXPECT_EQ(m_window->FindWindow(qor::graph_page_ids::kLoadingNote), nullptr);  // no page window yet
     int samples = 0;
     int blank = 0;
     int unlabelled = 0;
-    // Once the switch has returned: inside each of the sheet's buttons, where only its label
-    // differs from its face, and the page's upper part, above the progress window.
+    bool browserAtFirstFrame = false;
+    // Inside each of the sheet's buttons, where only its label differs from its face, and the
+    // page's upper part, above the progress window.
     const auto sample = [&] {
         ++samples;
         for (int id : {kGraphType, kPrint}) {
@@ -551,21 +553,31 @@ TEST_F(ChartWindowLargeLog, SwitchingToTheGraphViewNeverShowsABlankFrame)
             ASSERT_TRUE(contrast.has_value()) << "the screen could not be read";
             if (*contrast < 60) ++unlabelled;
         }
-        wxWindow* web = m_window->FindWindow(kChart);
-        if (web == nullptr) return;
-        const wxRect page = web->GetParent()->GetScreenRect();
+        wxWindow* note = m_window->FindWindow(qor::graph_page_ids::kLoadingNote);
+        ASSERT_NE(note, nullptr);
+        const wxRect page = note->GetParent()->GetScreenRect();
         const std::optional<bool> white = ScreenIsWhite(wxRect(page.x, page.y, page.width, page.height / 4));
         ASSERT_TRUE(white.has_value()) << "the screen could not be read";
         if (*white) ++blank;
     };
     wxTimer sampler;
-    sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { sample(); });
+    // Each sample waits for the one before to end: a busy loop of samples would keep the
+    // toolkit's painting, which waits for a free moment, from ever running.
+    sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        sample();
+        sampler.StartOnce(15);
+    });
+    // The samples start with the window's first frame after the switch, read as it is painted.
     const auto switchToGraphView = [&] {
         m_sheet->OnPageSelecting(kTabControl, 1);
         EXPECT_TRUE(m_window->FindWindow(kPrint)->IsShown());
         EXPECT_TRUE(m_window->FindWindow(kGraphType)->IsShown());
         samples = blank = unlabelled = 0;
-        sampler.Start(15);
+        ASSERT_TRUE(qor::ui::WatchNextFrame(*m_window, [&] {
+            browserAtFirstFrame = m_window->FindWindow(kChart) != nullptr;
+            sample();
+            sampler.StartOnce(15);
+        }));
     };
     const auto watch = [&] {
         // Rebuilt, and the new page has drawn.
@@ -593,8 +605,9 @@ TEST_F(ChartWindowLargeLog, SwitchingToTheGraphViewNeverShowsABlankFrame)
         ASSERT_NE(note, nullptr);
         EXPECT_TRUE(note->IsShown());
         EXPECT_EQ(note->GetLabel(), "Loading Graph...");
-        EXPECT_FALSE(m_window->FindWindow(kChart)->IsShown());
+        EXPECT_EQ(m_window->FindWindow(kChart), nullptr);
         watch();
+        EXPECT_FALSE(browserAtFirstFrame);
     }
 
     m_sheet->OnPageSelecting(kTabControl, 0);
