@@ -7,8 +7,9 @@
 // it goes on fetching its series after the document has loaded, and "image BASE64" with the
 // chart drawn as a PNG image for the user to save. A page that reports an error, does not say
 // "drawn" in time, or whose browser process ends, makes way for a note that the graph could
-// not be drawn. Until the first load, a note of the window's own stands in for the browser;
-// loads show their own "Loading Graph..." until they have drawn.
+// not be drawn. Until the first page speaks, a note of the window's own stands in for the
+// browser, which meanwhile starts its process on a page of its own; loads show their own
+// "Loading Graph..." until they have drawn.
 // Zoom points and hidden series live as long as the window, so a reload or a switch between
 // lines and columns keeps them; a rebuild whose points all lie outside the zoom forgets it.
 // Records a follower adds go to the drawn page as a script call (qorAppendPoints), not a load.
@@ -125,8 +126,8 @@ private:
     void HandleMessage(std::string_view message);
     // Stops loading and shows that the graph could not be drawn, and why.
     void Fail(std::string_view why);
-    // The web view, or the note in its place until the first load: the browser shows a blank
-    // page until its process has started and painted, the note shows at once.
+    // The web view, or the note in its place until the first chart page speaks: the browser
+    // shows a blank page until its process has started and painted, the note shows at once.
     void ShowChart(bool shown);
 
     qor::IDialogView& m_view;
@@ -155,6 +156,7 @@ private:
     bool m_bLoading = false;
     bool m_bDrawn = false;
     bool m_bFailed = false;
+    bool m_bBrowserShown = false;
     bool m_bPageFetching = false;  // the page said it draws once its series have come
     bool m_bColumnChart = false;
     std::vector<std::uint16_t> m_hiddenSeries;

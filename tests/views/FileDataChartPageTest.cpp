@@ -331,6 +331,9 @@ TEST_F(GraphView, TheLoadingNoteStandsInForTheBrowserUntilItFirstLoadsAndThenThe
     ClickGraphTab();
     page.RunDeferred();
     EXPECT_EQ(page.WebLoads(kChart), 1);
+    // Until the page speaks, the browser may still be starting.
+    EXPECT_FALSE(chartShown());
+    page.WebPageReports(kChart, "loading");
     EXPECT_TRUE(chartShown());
     Drawn(page);
     EXPECT_TRUE(chartShown());
