@@ -772,33 +772,31 @@ void CWxDialogView::AddPage(int id, const DialogTemplate& page, CDialogBehaviour
         sheet->GrowClientArea(book->CalcSizeFromPage(size) - book->GetSize());
 }
 
-void CWxDialogView::SetActivePage(int id, int page)
+CWxDialogView::PageSlot* CWxDialogView::SelectPage(int id, int page)
 {
     auto* book = Get<wxNotebook>(id);
     auto it = m_pages.find(id);
-    if (book == nullptr || it == m_pages.end() || page < 0 || page >= static_cast<int>(it->second.size())) return;
+    if (book == nullptr || it == m_pages.end() || page < 0 || page >= static_cast<int>(it->second.size())) return nullptr;
     {
         Quiet quiet(*this);
         book->ChangeSelection(static_cast<std::size_t>(page));
     }
-    PageSlot& slot = it->second[static_cast<std::size_t>(page)];
-    if (slot.view || !slot.window) return;
-    slot.window->CreateControls();
-    slot.view = std::make_unique<CWxDialogView>(*slot.window, *slot.behaviour);
-    slot.behaviour->OnInitDialog();
+    return &it->second[static_cast<std::size_t>(page)];
+}
+
+void CWxDialogView::SetActivePage(int id, int page)
+{
+    PageSlot* slot = SelectPage(id, page);
+    if (slot == nullptr || slot->view || !slot->window) return;
+    slot->window->CreateControls();
+    slot->view = std::make_unique<CWxDialogView>(*slot->window, *slot->behaviour);
+    slot->behaviour->OnInitDialog();
 }
 
 void CWxDialogView::ShowPageQuickly(int id, int page)
 {
-    auto* book = Get<wxNotebook>(id);
-    auto it = m_pages.find(id);
-    if (book == nullptr || it == m_pages.end() || page < 0 || page >= static_cast<int>(it->second.size())) return;
-    {
-        Quiet quiet(*this);
-        book->ChangeSelection(static_cast<std::size_t>(page));
-    }
-    if (PageSlot& slot = it->second[static_cast<std::size_t>(page)]; !slot.view && slot.window)
-        slot.window->CreateQuickControls();
+    if (PageSlot* slot = SelectPage(id, page); slot != nullptr && !slot->view && slot->window)
+        slot->window->CreateQuickControls();
 }
 
 int CWxDialogView::GetActivePage(int id) const

@@ -246,6 +246,8 @@ private:
         CDialogBehaviour* behaviour = nullptr;
         std::unique_ptr<CWxDialogView> view;
     };
+    // Shows the page's tab without an event; nullptr when there is no such page.
+    PageSlot* SelectPage(int id, int page);
 
     // Expires first when the view goes; every handler bound through On holds a weak reference.
     std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);

@@ -963,31 +963,30 @@ void FakeDialogView::AddPage(int id, const qor::DialogTemplate& page, qor::CDial
     if (Pages* pages = PagesOf(id, "AddPage")) pages->slots.push_back({&page, &behaviour, nullptr});
 }
 
-void FakeDialogView::SetActivePage(int id, int page)
+FakeDialogView::PageSlot* FakeDialogView::SelectPage(int id, int page, const char* what)
 {
-    Pages* pages = PagesOf(id, "SetActivePage");
-    if (pages == nullptr) return;
+    Pages* pages = PagesOf(id, what);
+    if (pages == nullptr) return nullptr;
     if (page < 0 || page >= static_cast<int>(pages->slots.size())) {
-        ADD_FAILURE() << "SetActivePage: no page " << page;
-        return;
+        ADD_FAILURE() << what << ": no page " << page;
+        return nullptr;
     }
     pages->active = page;
-    PageSlot& slot = pages->slots[static_cast<std::size_t>(page)];
-    if (slot.view) return;
-    slot.view = std::make_unique<FakeDialogView>(*slot.source);
-    slot.view->m_pParent = this;
-    slot.view->Open(*slot.behaviour);
+    return &pages->slots[static_cast<std::size_t>(page)];
+}
+
+void FakeDialogView::SetActivePage(int id, int page)
+{
+    PageSlot* slot = SelectPage(id, page, "SetActivePage");
+    if (slot == nullptr || slot->view) return;
+    slot->view = std::make_unique<FakeDialogView>(*slot->source);
+    slot->view->m_pParent = this;
+    slot->view->Open(*slot->behaviour);
 }
 
 void FakeDialogView::ShowPageQuickly(int id, int page)
 {
-    Pages* pages = PagesOf(id, "ShowPageQuickly");
-    if (pages == nullptr) return;
-    if (page < 0 || page >= static_cast<int>(pages->slots.size())) {
-        ADD_FAILURE() << "ShowPageQuickly: no page " << page;
-        return;
-    }
-    pages->active = page;
+    SelectPage(id, page, "ShowPageQuickly");
 }
 
 int FakeDialogView::GetActivePage(int id) const

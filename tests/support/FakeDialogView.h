@@ -415,6 +415,8 @@ private:
     // The window takes input: it is enabled, and so is the sheet of a page.
     bool TakesInput() const { return m_windowEnabled && (m_pParent == nullptr || m_pParent->TakesInput()); }
     Pages* PagesOf(int id, const char* what);
+    // Makes the page the active one, unmade; nullptr (and a failure) when there is none.
+    PageSlot* SelectPage(int id, int page, const char* what);
     const Pages* PagesOf(int id, const char* what) const;
     void Notify(int id, const qor::ListNotify& notify);
     void ChangeRowState(int id, Control& list, int row, bool selected, bool focused);
