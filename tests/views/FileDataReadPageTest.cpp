@@ -22,6 +22,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -400,6 +402,20 @@ class FollowingReadDataPage : public ReadDataPage {
 protected:
     CFileDataReadPage& Behaviour() const { return dynamic_cast<CFileDataReadPage&>(m_sheet->GetPage(0)); }
 
+    // The log as a panel changes it, each in one step that a look may meet at any moment:
+    // records appended, or the file cut to fewer.
+    void AppendRecordsUpTo(std::uint32_t records) const
+    {
+        const std::string text = LogText(records);
+        const std::filesystem::path path = m_panel.Path("LOG1.CSV");
+        const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+        std::ofstream(path, std::ios::binary | std::ios::app) << text.substr(size);
+    }
+    void CutTo(std::uint32_t records) const
+    {
+        std::filesystem::resize_file(m_panel.Path("LOG1.CSV"), LogText(records).size());
+    }
+
     // Has the follower look now, then lets the page's timer take what it found until `done`,
     // for ten seconds at most.
     template <class Done>
@@ -445,7 +461,7 @@ TEST_F(FollowingReadDataPage, NewRecordsJoinTheCacheAndPanesAndAShorterFileStops
     Open(7);
     m_page->Click(kFollow);
     ASSERT_TRUE(Behaviour().IsFollowing());
-    m_panel.Write("LOG1.CSV", LogText(9));
+    AppendRecordsUpTo(9);
     LookUntil([this] { return m_session.Cache().Size() == 9; });
     EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 9)");
     const std::string last = "Tue, Oct 08, 2019, 06:36:20";
@@ -458,12 +474,12 @@ TEST_F(FollowingReadDataPage, NewRecordsJoinTheCacheAndPanesAndAShorterFileStops
     m_page->Type(kFirstCount, "2");
     m_page->Click(kAdd);
     EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 2)");
-    m_panel.Write("LOG1.CSV", LogText(10));
+    AppendRecordsUpTo(10);
     LookUntil([this] { return m_session.Cache().Size() == 3; });
     EXPECT_EQ(m_page->GetText(kRecordSet), "(1 - 2) & (10)");
     EXPECT_TRUE(m_prompts.Messages().empty());
 
-    m_panel.Write("LOG1.CSV", LogText(6));
+    CutTo(6);
     LookUntil([this] { return !m_prompts.Messages().empty(); });
     ASSERT_EQ(m_prompts.Messages().size(), 1u);
     EXPECT_EQ(m_prompts.Messages()[0].text,
