@@ -288,10 +288,9 @@ void CFileDataChartDlg::LoadChartPage()
     // Escape: the viewer takes input again while the page goes on drawing.
     m_pProgress->SetStopHandler([this] { m_view.PostDeferred(kStopLoading); });
     m_bFailed = false;
-    // A browser that has shown a chart page stays shown from here on: its page says that it
-    // loads. The first time, it shows once the page speaks, as its process may still be
+    // A browser that has shown a chart page stays shown: its page says that it loads. The
+    // first time, it shows once the page speaks (OnWebNotify), as its process may still be
     // starting; a page loaded while hidden would draw slower even after it shows.
-    if (m_bBrowserShown) ShowChart(true);
     m_view.StartTimer(kAnswerTimer, kAnswerMilliseconds);
     m_view.LoadWebPage(m_nWebId, std::string(kPagePath) + load);
 }
@@ -319,7 +318,7 @@ std::optional<qor::WebResource> CFileDataChartDlg::Serve(std::string_view path)
 
 void CFileDataChartDlg::OnWebNotify(const qor::WebNotify& notify)
 {
-    if (!m_bBrowserShown && (notify.event == qor::WebEvent::Message || notify.event == qor::WebEvent::Loaded))
+    if (!m_view.IsShown(m_nWebId) && (notify.event == qor::WebEvent::Message || notify.event == qor::WebEvent::Loaded))
         ShowChart(true);
     switch (notify.event) {
     case qor::WebEvent::Message:
@@ -374,7 +373,6 @@ void CFileDataChartDlg::ShowChart(bool shown)
 {
     m_view.Show(m_nWebId, shown);
     m_view.Show(m_nNoteId, !shown);
-    m_bBrowserShown = shown;
 }
 
 void CFileDataChartDlg::HandleMessage(std::string_view message)

@@ -156,7 +156,6 @@ private:
     bool m_bLoading = false;
     bool m_bDrawn = false;
     bool m_bFailed = false;
-    bool m_bBrowserShown = false;
     bool m_bPageFetching = false;  // the page said it draws once its series have come
     bool m_bColumnChart = false;
     std::vector<std::uint16_t> m_hiddenSeries;
